@@ -1,0 +1,84 @@
+// wizard-replay: runs the wizard headless in the current directory, driven by a script.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
+#include "wizard/startup.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+int Fail(const std::string& message) {
+  std::cerr << "wizard-replay: " << message << '\n';
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs the shortcut wizard headless, driven by a script."};
+  std::string shots_dir;
+  std::string trace_path;
+  std::string script_path;
+  bool stdin_keys = false;
+  app.add_option("--shots", shots_dir, "folder for the pictures: every shot, and final.png");
+  app.add_option("--trace", trace_path, "file for the event trace");
+  app.add_flag("--stdin-keys", stdin_keys, "take the keys from standard input, one byte a poll");
+  app.add_option("SCRIPT", script_path, "the script, one step a line")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kUsageStatus;
+  }
+
+  std::ifstream script_file(script_path, std::ios::binary);
+  std::string script_text;
+  if (script_file) {
+    script_text.assign(std::istreambuf_iterator<char>(script_file), {});
+  }
+  if (!script_file.is_open() || script_file.bad()) {
+    return Fail(script_path + ": cannot read the script");
+  }
+  std::vector<platform::headless::ScriptStep> steps;
+  platform::headless::ScriptError error;
+  if (!platform::headless::ParseScript(script_text, steps, error)) {
+    return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
+  }
+
+  platform::headless::HeadlessOptions options;
+  if (!shots_dir.empty()) {
+    ::mkdir(shots_dir.c_str(), 0777);
+    struct stat status {};
+    if (::stat(shots_dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        ::access(shots_dir.c_str(), W_OK | X_OK) != 0) {
+      return Fail(shots_dir + ": the shot folder is not a writable folder");
+    }
+    options.shots_dir = shots_dir;
+  }
+  std::ofstream trace;
+  if (!trace_path.empty()) {
+    trace.open(trace_path, std::ios::binary | std::ios::trunc);
+    if (!trace) {
+      return Fail(trace_path + ": cannot write the trace");
+    }
+    options.trace = &trace;
+  }
+  options.stdin_keys = stdin_keys;
+
+  platform::headless::HeadlessHost host(std::move(steps), options);
+  const int status = RunWizard(host);
+  for (const std::string& shot_error : host.ShotErrors()) {
+    std::cerr << "wizard-replay: " << shot_error << '\n';
+  }
+  return status;
+}

@@ -1,0 +1,63 @@
+// Sequential text files: delimited items read from a file and appended to it, under file numbers.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct Machine;
+
+// The seam between the file services and the operating system. Each call returns what the POSIX
+// call of the same name returns and sets errno on failure; a test overrides one to fail it.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, size_t count);
+  virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
+  virtual ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset);
+  virtual int Fsync(int fd);
+  virtual int Ftruncate(int fd, off_t length);
+  virtual int Flock(int fd, int operation);
+  virtual int Fstat(int fd, struct stat* status);
+  virtual int Close(int fd);
+};
+
+// The real operating system.
+FileSystem& PosixFileSystem();
+
+enum FileMode : int16_t {
+  kInputMode = 1,
+  kAppendMode = 8,
+};
+
+struct OpenFileState;  // one open file: its descriptor, mode, buffer and position
+
+struct FileTable {
+  FileTable();
+  ~FileTable();
+  std::map<int16_t, std::unique_ptr<OpenFileState>> open;
+};
+
+// Every failure ends the program through RunTimeError with the number that fits the OS error.
+void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode);
+void CloseFile(Machine& machine, int16_t number);
+void CloseAllFiles(Machine& machine);
+// Closes every open file without writing anything out or reporting: the end of a failed run.
+void AbandonAllFiles(Machine& machine) noexcept;
+int16_t AtEndOfFile(Machine& machine, int16_t number);
+void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value);
+void ReadStringItem(Machine& machine, int16_t number, std::string& value);
+void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last);
+void WriteStringItem(Machine& machine, int16_t number, const std::string& text, bool last);
+
+// The run-time error for an errno of the operating system.
+int16_t ErrorForErrno(int error);
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/keyboard.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/program_end.h"
+
+namespace platform {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint8_t code;
+  bool extended;
+};
+
+constexpr std::array<NamedKey, 14> kNamedKeys = {{
+    {"enter", 13, false},
+    {"escape", 27, false},
+    {"backspace", 8, false},
+    {"tab", 9, false},
+    {"up", kScanUp, true},
+    {"down", kScanDown, true},
+    {"left", kScanLeft, true},
+    {"right", kScanRight, true},
+    {"home", kScanHome, true},
+    {"end", kScanEnd, true},
+    {"pgup", kScanPgUp, true},
+    {"pgdn", kScanPgDn, true},
+    {"ins", kScanIns, true},
+    {"del", kScanDel, true},
+}};
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+}  // namespace
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  if (name.size() == 1) {
+    return CharacterKey(static_cast<uint8_t>(name[0]));
+  }
+  const std::string lower = Lower(name);
+  for (const NamedKey& key : kNamedKeys) {
+    if (lower == key.name) {
+      return key.extended ? ExtendedKey(key.code) : CharacterKey(key.code);
+    }
+  }
+  if (lower.size() >= 2 && lower[0] == 'f' && lower.find_first_not_of("0123456789", 1) == std::string::npos &&
+      lower.size() <= 3) {
+    const int number = std::stoi(lower.substr(1));
+    if (number >= 1 && number <= 10) {
+      return ExtendedKey(static_cast<uint8_t>(kScanF1 + number - 1));
+    }
+    if (number == 11) {
+      return ExtendedKey(kScanF11);
+    }
+    if (number == 12) {
+      return ExtendedKey(kScanF12);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string PollKey(Machine& machine) {
+  machine.host.BeforeRequest(machine, Request::kKeyboardPoll);
+  KeyboardQueue& queue = machine.keyboard;
+  if (queue.from_stdin) {
+    const int byte = std::getchar();
+    if (byte == EOF) {
+      EndProgram(machine);
+    }
+    queue.keys.push_back(CharacterKey(static_cast<uint8_t>(byte)));
+  }
+  if (queue.keys.empty()) {
+    return {};
+  }
+  Key key = std::move(queue.keys.front());
+  queue.keys.pop_front();
+  std::string event = "key";
+  for (const char byte : key) {
+    event += ' ' + std::to_string(static_cast<uint8_t>(byte));
+  }
+  machine.host.Trace(event);
+  return key;
+}
+
+}  // namespace platform

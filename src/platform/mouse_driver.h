@@ -1,0 +1,37 @@
+// The resident mouse driver: the pointer's position, its buttons and the show/hide counter.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace platform {
+
+struct Machine;
+
+enum MouseButtons : uint16_t {
+  kLeftButton = 1,
+  kRightButton = 2,
+  kMiddleButton = 4,
+};
+
+struct MouseSample {
+  int16_t x = 0, y = 0;
+  uint16_t buttons = 0;
+};
+
+struct MouseDriver {
+  MouseSample state{320, 240, 0};  // the driver starts with the pointer in the middle
+  int counter = -1;                // the pointer is visible exactly when this is 0
+  // Input not yet seen by a status request, oldest first.
+  std::deque<MouseSample> pending;
+};
+
+// Hosts report input here. Moves may be merged, but a button change is never lost: each status
+// request takes the pending samples up to and including the first that changes the buttons.
+void QueueMouseSample(Machine& machine, MouseSample sample);
+
+// Interrupt 33h: function 1 shows the pointer (the counter never rises above 0), 2 hides it,
+// 3 returns the buttons in BX and the position in CX and DX. Other functions change nothing.
+void MouseInterrupt(Machine& machine, int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
+
+}  // namespace platform

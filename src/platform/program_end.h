@@ -1,0 +1,52 @@
+// The two ways a run ends: EndProgram and RunTimeError. Neither returns; both unwind to the entry
+// point (RunWizard) as a ProgramEnd, which closes what is open and restores the display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct Machine;
+
+enum class EndKind {
+  kNormal,  // EndProgram, the end of the main sequence, or keys from standard input used up
+  kScript,  // the replay's script was used up
+  kError,   // RunTimeError
+};
+
+struct ProgramEnd {
+  EndKind kind = EndKind::kNormal;
+  int error = 0;  // the error's number, for kError
+
+  // A run-time error is a failure: the process exits with its number. Every other end exits 0.
+  int ExitStatus() const { return kind == EndKind::kError ? error : 0; }
+};
+
+// Error numbers of the run-time services.
+enum ErrorNumber : int16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kFileNotFound = 53,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+};
+
+// The message of a known error number; "Unprintable error" for any other.
+const char* ErrorMessage(int number);
+
+// The report's bytes: CR LF, message, " in module ", the padded module name, " at address ",
+// the place, CR LF.
+std::string ErrorReport(int number);
+
+[[noreturn]] void EndProgram(Machine& machine);
+[[noreturn]] void RunTimeError(Machine& machine, int16_t number);
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "toolkit/field.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/palette.h"
+#include "platform/tone.h"
+#include "toolkit/shapes.h"
+#include "toolkit/text.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int16_t kFullFieldToneHz = 2000;
+constexpr float kFullFieldToneTicks = 0.5f;
+
+// Keys taken as text are the single bytes between these, by the byte-wise string ordering.
+const std::string kBelowTyped(1, '\x1D');
+const std::string kAboveTyped(1, '\x7F');
+
+// A double quote would end the text early when the list file is read back, putting every later
+// item out of step, so it is refused like a control code.
+bool IsTypedKey(const std::string& key) {
+  return key > kBelowTyped && key < kAboveTyped && key != "\"";
+}
+
+// Clears the text area and draws the text from x + 3. When the text and the cursor need more cells
+// than the area holds, only the last characters are shown, so nothing is drawn outside it; the
+// view after Enter keeps the characters it showed with the cursor.
+void Redraw(Machine& machine, int16_t x, int16_t y, int16_t width, const std::string& text,
+            bool with_cursor) {
+  const int area_width = 8 * width;
+  DrawSolid(machine, x + 1, y + 1, x + area_width - 2, y + 10, kWhite, kFilled);
+  const size_t cells = static_cast<size_t>(std::max(width - 1, 0));
+  std::string shown = text;
+  if (text.size() + 1 > cells) {
+    const size_t keep = cells > 0 ? cells - 1 : 0;
+    shown = text.substr(text.size() - std::min(keep, text.size()));
+  }
+  if (with_cursor) {
+    shown += '_';
+  }
+  int16_t text_x = static_cast<int16_t>(x + 3);
+  DrawText(machine, shown, text_x, static_cast<int16_t>(y + 3), kBlack);
+}
+
+}  // namespace
+
+void DrawFieldBox(Machine& machine, int16_t x, int16_t y, int16_t width) {
+  const int box_width = 8 * width;
+  DrawSolid(machine, x + 1, y + 1, x + box_width - 1, y + 11, kWhite, kFilled);
+  DrawSolid(machine, x, y, x + box_width, y + 12, kDarkGrey, kOutline);
+  DrawSolid(machine, x + 1, y + 12, x + box_width - 1, y + 12, kWhite, kLine);
+  DrawSolid(machine, x + box_width, y + 1, x + box_width, y + 12, kWhite, kLine);
+}
+
+void EditField(Machine& machine, int16_t x, int16_t y, int16_t& width, int16_t max_length) {
+  if (width == max_length) {
+    width = static_cast<int16_t>(width + 2);
+  }
+  DrawFieldBox(machine, x, y, width);
+  std::string& result = machine.shared.fieldResult;
+  result.clear();
+  int16_t cursor_x = static_cast<int16_t>(x + 3);
+  DrawText(machine, "_", cursor_x, static_cast<int16_t>(y + 3), kBlack);
+
+  for (;;) {
+    std::string key;
+    while (key.empty()) {
+      key = PollKey(machine);
+    }
+    if (key.size() == 1 && key[0] == kBackspace && !result.empty()) {
+      result.pop_back();
+      Redraw(machine, x, y, width, result, true);
+    }
+    if (key.size() == 1 && key[0] == kEnter) {
+      break;
+    }
+    if (IsTypedKey(key) && static_cast<int>(result.size()) != max_length) {
+      result += key;
+      Redraw(machine, x, y, width, result, true);
+    }
+    if (static_cast<int>(result.size()) == max_length) {
+      PlayTone(machine, kFullFieldToneHz, kFullFieldToneTicks);
+    }
+  }
+  Redraw(machine, x, y, width, result, false);
+}

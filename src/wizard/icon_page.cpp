@@ -1,0 +1,28 @@
+#include "platform/program_end.h"
+#include "wizard/desktop_list.h"
+#include "wizard/page.h"
+#include "wizard/pages.h"
+
+void IconPage(platform::Machine& machine) {
+  const PageLayout layout{
+      .title = "Program Icon",
+      .lines = {"Type the path and filename for", "the program icon. You can use the default",
+                "icon by leaving the space blank"},
+      .field_y = 180,
+      .box_cells = 38,
+      .hit_width = 304,
+      .edit_width = 38,
+      .max_length = 100,
+      .forward_caption = "Finish",
+  };
+  DrawPage(machine, layout);
+  std::string& icon_path = machine.shared.iconPath;
+  RunPageLoop(machine, layout, icon_path, [&] {
+    if (icon_path.empty()) {
+      icon_path = "shortcut";
+    }
+    WriteShortcut(machine);
+  });
+  // Escape ends the wizard without writing, as on the other pages.
+  platform::EndProgram(machine);
+}

@@ -1,0 +1,22 @@
+#include "platform/program_end.h"
+#include "wizard/page.h"
+#include "wizard/pages.h"
+
+void NamePage(platform::Machine& machine) {
+  // EditField widens the 10-cell field to the 12 cells drawn here.
+  const PageLayout layout{
+      .title = "Name for the shortcut",
+      .lines = {"Please select a name for the shortcut:"},
+      .field_y = 150,
+      .box_cells = 12,
+      .hit_width = 80,
+      .edit_width = 10,
+      .max_length = 10,
+      .forward_caption = "Next >",
+  };
+  DrawPage(machine, layout);
+  RunPageLoop(machine, layout, machine.shared.shortcutName, [&] { IconPage(machine); });
+  // Escape: the page reads keys like the others, so that keys typed while it waits never leak
+  // into a later field, and Escape ends the wizard here too.
+  platform::EndProgram(machine);
+}

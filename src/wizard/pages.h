@@ -1,0 +1,11 @@
+// The wizard's three pages. Each draws itself over what is on screen and polls in its own loop.
+#pragma once
+
+#include "platform/machine.h"
+
+// "Create Shortcut": returns only when Escape ends its loop.
+void CommandLinePage(platform::Machine& machine);
+// "Name for the shortcut": never returns; Escape ends the program.
+void NamePage(platform::Machine& machine);
+// "Program Icon": never returns; "Finish" writes the record, Escape ends the program.
+void IconPage(platform::Machine& machine);

@@ -1,0 +1,18 @@
+// One run of the wizard: start-up, the pages as nested calls, and the end of the program.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+// Runs the wizard on the host until the program ends and returns the exit status: 0 after every
+// normal end, the error's number after a run-time error. Nothing escapes it but std::bad_alloc.
+int RunWizard(platform::Host& host, platform::FileSystem& fs = platform::PosixFileSystem());
+
+// The four lines of the driver-call routine as hex text, and the 57-byte string built from them.
+std::string BuildMouseRoutine();
+
+// Builds `mouseRoutine`, switches to the graphics mode and runs the command-line page.
+void MainSequence(platform::Machine& machine);
