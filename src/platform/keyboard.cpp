@@ -54,8 +54,9 @@ std::optional<Key> KeyFromName(std::string_view name) {
       return key.extended ? ExtendedKey(key.code) : CharacterKey(key.code);
     }
   }
-  if (lower.size() >= 2 && lower[0] == 'f' && lower.find_first_not_of("0123456789", 1) == std::string::npos &&
-      lower.size() <= 3) {
+  // F1-F12 exactly: no sign, no leading zero ("F01" is not a key name).
+  if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' && lower[1] != '0' &&
+      lower.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int number = std::stoi(lower.substr(1));
     if (number >= 1 && number <= 10) {
       return ExtendedKey(static_cast<uint8_t>(kScanF1 + number - 1));
