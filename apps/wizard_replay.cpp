@@ -1,11 +1,13 @@
 // wizard-replay: runs the wizard headless in the current directory, driven by a script.
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sys/stat.h>
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
@@ -18,6 +20,27 @@ constexpr int kUsageStatus = 2;
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
   return kUsageStatus;
+}
+
+// Reads with stdio so that a read failure (a folder given as the script, say) is reported rather
+// than thrown from inside a stream buffer.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, count);
+  }
+  const bool failed = std::ferror(file) != 0;
+  if (failed) {
+    error = std::strerror(errno);
+  }
+  std::fclose(file);
+  return !failed;
 }
 
 }  // namespace
@@ -41,13 +64,10 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
-  std::ifstream script_file(script_path, std::ios::binary);
   std::string script_text;
-  if (script_file) {
-    script_text.assign(std::istreambuf_iterator<char>(script_file), {});
-  }
-  if (!script_file.is_open() || script_file.bad()) {
-    return Fail(script_path + ": cannot read the script");
+  std::string read_error;
+  if (!ReadWholeFile(script_path, script_text, read_error)) {
+    return Fail(script_path + ": cannot read the script: " + read_error);
   }
   std::vector<platform::headless::ScriptStep> steps;
   platform::headless::ScriptError error;
