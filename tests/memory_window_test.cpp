@@ -1,0 +1,177 @@
+// The memory window: the character patterns behind segment FFA6h, where the shared strings lie in
+// the data segment, and the far call that only the driver-call routine may answer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "headless_machine.h"
+#include "platform/memory_window.h"
+#include "temp_dir.h"
+#include "wizard/startup.h"
+
+using namespace platform;
+
+namespace {
+
+const std::string kPatternFile = std::string(SOURCE_DIR) + "/data/pc-font-8x8.bin";
+
+std::array<uint8_t, 8> PatternRows(Machine& machine, int code) {
+  std::array<uint8_t, 8> rows{};
+  SelectSegment(machine, 0xFFA6);
+  for (int row = 0; row < 8; ++row) {
+    rows[row] = ReadByte(machine, static_cast<uint16_t>(14 + 8 * code + row));
+  }
+  SelectDataSegment(machine);
+  return rows;
+}
+
+TEST(MemoryWindow, ServesTheKnownPatternRows) {
+  struct Case {
+    int code;
+    std::array<uint8_t, 8> rows;
+  };
+  const Case cases[] = {
+      {'A', {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}},
+      {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}},
+      {'>', {0x60, 0x30, 0x18, 0x0C, 0x18, 0x30, 0x60, 0x00}},
+      {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+  };
+  HeadlessMachine run;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(PatternRows(run.machine, c.code), c.rows);
+  }
+}
+
+TEST(MemoryWindow, ServesEveryByteOfThePatternFileAtOffsets14To1037) {
+  const std::string bytes = TempDir::ReadBytes(kPatternFile);
+  ASSERT_EQ(bytes.size(), 1024u);
+  HeadlessMachine run;
+  SelectSegment(run.machine, 0xFFA6);
+  for (int offset = 14; offset <= 1037; ++offset) {
+    ASSERT_EQ(ReadByte(run.machine, static_cast<uint16_t>(offset)),
+              static_cast<uint8_t>(bytes[offset - 14]))
+        << "offset " << offset;
+  }
+}
+
+TEST(MemoryWindow, PatternFileIsTheStandardCharacterSet) {
+  FILE* pipe = ::popen(("sha256sum '" + kPatternFile + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char digest[65] = {};
+  const size_t read = std::fread(digest, 1, 64, pipe);
+  ::pclose(pipe);
+  ASSERT_EQ(read, 64u);
+  EXPECT_STREQ(digest, "4cd5079f275e2544bd396e9acd38895f88cba007be4b7069e9e2628166801413");
+}
+
+// The data segment's bytes of a text, read through the window.
+std::string ReadText(Machine& machine, uint16_t address, size_t length) {
+  std::string text;
+  SelectDataSegment(machine);
+  for (size_t i = 0; i < length; ++i) {
+    text += static_cast<char>(ReadByte(machine, static_cast<uint16_t>(address + i)));
+  }
+  return text;
+}
+
+TEST(TextAddress, IsZeroForAnEmptyText) {
+  HeadlessMachine run;
+  run.machine.shared.mouseRoutine = BuildMouseRoutine();
+  EXPECT_EQ(TextAddress(run.machine, run.machine.shared.commandLine), 0);
+  EXPECT_EQ(TextAddress(run.machine, run.machine.shared.fieldResult), 0);
+}
+
+TEST(TextAddress, PointsAtTheTextsBytesAndMovesWhenAnEarlierTextChanges) {
+  HeadlessMachine run;
+  SharedStrings& shared = run.machine.shared;
+  shared.mouseRoutine = BuildMouseRoutine();
+  shared.fieldResult = "ab";
+  shared.commandLine = "C:\\TOOLS\\EDIT.EXE";
+  shared.iconPath = "icon";
+
+  const uint16_t routine = TextAddress(run.machine, shared.mouseRoutine);
+  const uint16_t command = TextAddress(run.machine, shared.commandLine);
+  const uint16_t icon = TextAddress(run.machine, shared.iconPath);
+  ASSERT_NE(routine, 0);
+  ASSERT_NE(command, 0);
+  EXPECT_EQ(ReadText(run.machine, routine, 57), shared.mouseRoutine);
+  EXPECT_EQ(ReadText(run.machine, command, shared.commandLine.size()), shared.commandLine);
+  EXPECT_EQ(ReadText(run.machine, icon, 4), "icon");
+
+  shared.fieldResult = "a much longer entry than before";
+  const uint16_t moved = TextAddress(run.machine, shared.commandLine);
+  EXPECT_NE(moved, command);
+  EXPECT_EQ(ReadText(run.machine, moved, shared.commandLine.size()), shared.commandLine);
+  EXPECT_EQ(ReadText(run.machine, TextAddress(run.machine, shared.iconPath), 4), "icon");
+}
+
+// A show request through CallCode: the driver's counter rises from -1 to 0 when the code at the
+// offset is the driver-call routine.
+std::optional<ProgramEnd> CallShow(Machine& machine, uint16_t offset) {
+  return EndOf([&] {
+    int16_t ax = 1, bx = 0, cx = 0, dx = 0;
+    CallCode(machine, offset, ax, bx, cx, dx);
+  });
+}
+
+TEST(CallCode, RunsTheDriverCallRoutineWhereverItLies) {
+  HeadlessMachine run;
+  SharedStrings& shared = run.machine.shared;
+  shared.fieldResult = "xyz";
+  shared.commandLine = BuildMouseRoutine();
+  SelectDataSegment(run.machine);
+  EXPECT_FALSE(CallShow(run.machine, TextAddress(run.machine, shared.commandLine)).has_value());
+  EXPECT_EQ(run.machine.mouse.counter, 0);
+}
+
+TEST(CallCode, RefusesCodeThatIsNotTheDriverCallRoutine) {
+  struct Case {
+    const char* name;
+    size_t length;         // of the routine's string
+    int offset_shift;      // added to the routine's address
+    bool pattern_segment;  // FFA6h selected instead of the data segment
+  };
+  const Case cases[] = {
+      {"routine cut short", 56, 0, false},
+      {"call into the middle of the routine", 57, 1, false},
+      {"call just before the routine", 57, -1, false},
+      {"pattern segment selected", 57, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine run;
+    run.machine.shared.mouseRoutine = BuildMouseRoutine().substr(0, c.length);
+    const auto offset = static_cast<uint16_t>(
+        TextAddress(run.machine, run.machine.shared.mouseRoutine) + c.offset_shift);
+    if (c.pattern_segment) {
+      SelectSegment(run.machine, 0xFFA6);
+    }
+    const auto end = CallShow(run.machine, offset);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->error, 5);
+    EXPECT_EQ(run.machine.mouse.counter, -1);
+  }
+  // Any one of the 57 bytes changed.
+  for (int position = 0; position < 57; ++position) {
+    SCOPED_TRACE(position);
+    HeadlessMachine run;
+    std::string& routine = run.machine.shared.mouseRoutine;
+    routine = BuildMouseRoutine();
+    routine[position] = static_cast<char>(routine[position] ^ 0x01);
+    const auto end = CallShow(run.machine, TextAddress(run.machine, routine));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->error, 5);
+    EXPECT_EQ(run.machine.mouse.counter, -1);
+  }
+  // An empty string has no address: offset 0 holds no code.
+  HeadlessMachine run;
+  const auto end = CallShow(run.machine, TextAddress(run.machine, run.machine.shared.mouseRoutine));
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->error, 5);
+}
+
+}  // namespace
