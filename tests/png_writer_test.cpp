@@ -1,0 +1,60 @@
+// Saved pictures: 640x480, 8 bits a channel or a palette index, in the palette's exact colours.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include "platform/headless/png_writer.h"
+#include "png_reader.h"
+#include "temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+// The default palette as it must appear in a picture, index by index.
+const uint32_t kRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+TEST(WritePng, SavesEveryPaletteIndexAsItsExactColour) {
+  // Sixteen columns of 40 pixels, column i in colour i, and a mark of colour 15 at (0, 479).
+  Surface surface;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int i = 0; i < 16; ++i) {
+      surface.FillRow(40 * i, 40 * i + 39, y, static_cast<uint8_t>(i));
+    }
+  }
+  surface.Set(0, 479, 15);
+  const TempDir dir;
+  std::string error;
+  ASSERT_TRUE(headless::WritePng((dir / "stripes.png").string(), surface, error)) << error;
+
+  PngPicture picture;
+  ASSERT_TRUE(ReadPng((dir / "stripes.png").string(), picture, error)) << error;
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 480);
+  EXPECT_EQ(picture.bit_depth, 8);
+  EXPECT_TRUE(picture.colour_type == PNG_COLOR_TYPE_PALETTE ||
+              picture.colour_type == PNG_COLOR_TYPE_RGB)
+      << picture.colour_type;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t expected = (x == 0 && y == 479) ? 0xFFFFFF : kRgb[x / 40];
+      if (picture.At(x, y) != expected) {
+        FAIL() << "first differing pixel (" << x << ", " << y << "): expected " << std::hex
+               << expected << ", got " << picture.At(x, y);
+      }
+    }
+  }
+}
+
+TEST(WritePng, ReportsAFileItCannotWrite) {
+  const TempDir dir;
+  Surface surface;
+  std::string error;
+  EXPECT_FALSE(headless::WritePng((dir / "missing" / "x.png").string(), surface, error));
+  EXPECT_NE(error.find("x.png"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The wizard-replay tool run as its own process in a fresh folder: its exit statuses, its refusals
+// before the wizard starts, its trace, its pictures and its keys from standard input. The traces
+// below are worked out by hand from the clock rules and the pages' polling order (status, the hit
+// tests while the left button is down, one key poll).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+#include "replay_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct TracedRun {
+  ReplayResult result;
+  std::string trace;
+};
+
+// Runs the script in a fresh empty folder with a trace, plus any other arguments.
+TracedRun Replay(const std::string& script, std::vector<std::string> args = {},
+                 const std::string& input = "") {
+  const TempDir dir;
+  const TempDir files;  // script and trace live outside the run's folder
+  args.push_back("--trace");
+  args.push_back((files / "trace").string());
+  args.push_back(files.Write("script", script).string());
+  TracedRun run;
+  run.result = RunReplay(dir.Path(), args, input);
+  run.trace = files.Read("trace");
+  return run;
+}
+
+std::string LastLine(const std::string& text) {
+  if (text.empty()) {
+    return "";
+  }
+  const size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST(ReplayTool, ExitsWith0AfterEveryNormalEndAndWithTheNumberAfterAnError) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool stdin_keys;
+    const char* input;
+    int status;
+    const char* last_trace_line;
+  };
+  const Case cases[] = {
+      {"Cancel on the first page", "click 250 295\n", false, "", 0, "end normal\n"},
+      {"Escape on the first page", "key Escape\n", false, "", 0, "end normal\n"},
+      {"script used up", "wait 2\n", false, "", 0, "end script\n"},
+      {"standard input used up", "", true, "", 0, "end normal\n"},
+      {"Escape from standard input", "", true, "\x1b", 0, "end normal\n"},
+      {"Finish without a desktop list",
+       "click 120 185\nkey Enter\nclick 350 295\nclick 350 295\nclick 350 295\n", false, "", 53,
+       "end error 53\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    if (c.stdin_keys) {
+      args.push_back("--stdin-keys");
+    }
+    const TracedRun run = Replay(c.script, args, c.input);
+    EXPECT_EQ(run.result.status, c.status) << run.result.err;
+    const std::string last = LastLine(run.trace);
+    EXPECT_EQ(last.substr(last.find(' ') + 1), c.last_trace_line);
+  }
+}
+
+TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the run's folder of scratch files
+    const char* script;             // written to @/script
+    const char* stderr_has;
+  };
+  const Case cases[] = {
+      {"no script", {"--shots", "@/out"}, "", "SCRIPT is required"},
+      {"unknown option", {"--bogus", "--shots", "@/out", "@/script"}, "", "--bogus"},
+      {"two scripts", {"--shots", "@/out", "@/script", "@/script"}, "", "not expected"},
+      {"missing script", {"--shots", "@/out", "@/nothing"}, "", "@/nothing: cannot read"},
+      {"script is a folder", {"--shots", "@/out", "@/out"}, "", "@/out: cannot read"},
+      {"shot folder is a file", {"--shots", "@/script", "@/script"}, "", "@/script: the shot"},
+      {"shot folder in a missing folder", {"--shots", "@/a/b", "@/script"}, "", "@/a/b: the shot"},
+      {"trace is a folder", {"--trace", "@", "--shots", "@/out", "@/script"}, "", "cannot write"},
+      {"unknown step",
+       {"--shots", "@/out", "@/script"},
+       "move 1 2\nbogus\n",
+       "@/script:2: unknown step 'bogus'"},
+      {"bad coordinates",
+       {"--shots", "@/out", "@/script"},
+       "# c\nclick 640 0\n",
+       "@/script:2: 'click' needs X 0-639 and Y 0-479"},
+      {"out-of-range byte",
+       {"--shots", "@/out", "@/script"},
+       "byte 256\n",
+       "@/script:1: 'byte' needs a code 0-255"},
+      {"bad key name",
+       {"--shots", "@/out", "@/script"},
+       "\n\nkey Foo\r\n",
+       "@/script:3: unknown key 'Foo'"},
+      {"shot name with a slash",
+       {"--shots", "@/out", "@/script"},
+       "shot a/b.png\n",
+       "@/script:1: 'shot' needs a plain file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const TempDir files;
+    std::filesystem::create_directory(files / "out");
+    files.Write("script", c.script);
+    auto expand = [&](std::string text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, files.Path().string());
+        at += files.Path().string().size();
+      }
+      return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(expand(arg));
+    }
+    const ReplayResult result = RunReplay(dir.Path(), args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(expand(c.stderr_has)), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(files / "out" / "final.png"));  // no run took place
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
+}
+
+TEST(ReplayTool, TracesShowsHidesAndKeysAtTheirClockTimes) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"no steps", "", "0 show 0\n16 end script\n"},
+      {"comments and blank lines are not steps", "# nothing\n\n\r\n", "0 show 0\n16 end script\n"},
+      // Keys fall due at 16 and 32; the page polls keys at even times.
+      {"one-byte and extended keys", "key Up\nbyte 200\n",
+       "0 show 0\n16 key 0 72\n32 key 200\n48 end script\n"},
+      // The press at 32 is seen by the status request at 33; the field's test at 34 opens the
+      // entry, which polls keys every millisecond until Enter at 64.
+      {"an entry on the first page", "click 120 185\nkey Enter\n",
+       "0 show 0\n34 hide -1\n64 key 13\n64 show 0\n80 end script\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TracedRun run = Replay(c.script);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.trace, c.trace);
+  }
+}
+
+TEST(ReplayTool, TracesTheFullFieldToneAndItsWaitOnTheClock) {
+  // "Next >" pressed at 32 (its test at 35) and released at 48: the name page shows the pointer at
+  // 49. The field is pressed at 80 (its test at 81); the keys fall due every 16 ms from 112. The
+  // tenth fills the field and sounds the tone at 256; the eleventh, at 272, waits until that
+  // tone ends 27.46 ms later, at 284, before sounding its own. Enter falls due at 288, and the 18
+  // steps end at 304.
+  const std::string script = "click 350 295\nclick 120 155\ntype abcdefghijk\nkey Enter\n";
+  std::string expected = "0 show 0\n35 hide -1\n49 show 0\n81 hide -1\n";
+  for (int i = 0; i < 10; ++i) {
+    expected += std::to_string(112 + 16 * i) + " key " + std::to_string('a' + i) + "\n";
+  }
+  expected += "256 tone 2000 0.5\n272 key 107\n284 tone 2000 0.5\n288 key 13\n288 show 0\n";
+  expected += "304 end script\n";
+  const TracedRun run = Replay(script);
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(run.trace, expected);
+}
+
+TEST(ReplayTool, TakesKeysFromStandardInputOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    bool stdin_keys;
+    std::string input;
+    const char* trace;
+  };
+  const Case cases[] = {
+      // One byte a key poll (the page polls at even times); the script's Enter, due at 16, is
+      // not among them.
+      {"keys from standard input", true, "abcdefghij",
+       "0 show 0\n2 key 97\n4 key 98\n6 key 99\n8 key 100\n10 key 101\n12 key 102\n"
+       "14 key 103\n16 key 104\n18 key 105\n20 key 106\n22 end normal\n"},
+      {"an extended-looking byte is one key", true, std::string("\0H", 2),
+       "0 show 0\n2 key 0\n4 key 72\n6 end normal\n"},
+      {"standard input ignored without the option", false, "\x1b",
+       "0 show 0\n16 key 13\n32 end script\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    if (c.stdin_keys) {
+      args.push_back("--stdin-keys");
+    }
+    const TracedRun run = Replay("key Enter\n", args, c.input);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.trace, c.trace);
+  }
+}
+
+TEST(ReplayTool, SavesEachShotAndTheFinalScreenInThePalettesColours) {
+  const TempDir dir;
+  const TempDir files;
+  const auto script = files.Write("script", "shot first-page.png\nclick 350 295\n");
+  const auto shots = files / "shots";  // made by the tool
+  const ReplayResult result = RunReplay(
+      dir.Path(), {"--shots", shots.string(), "--trace", (files / "trace").string(), script});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(files.Read("trace"),
+            "0 show 0\n16 shot first-page.png\n51 hide -1\n65 show 0\n80 end script\n");
+
+  struct Pixel {
+    int x, y;
+    uint32_t rgb;
+  };
+  struct Shot {
+    const char* name;
+    std::vector<Pixel> pixels;
+  };
+  // The pages' window is (100,100)-(450,320): its face light grey, a white highlight at (101,101),
+  // dark grey at (449,101), black at (450,100), the title bar blue from (103,103). (200,158) lies
+  // on the first page's face, below "Command Line:" and above the field, and inside the name
+  // page's field box (111,151)-(205,161), which is white.
+  const Shot expected[] = {
+      {"first-page.png",
+       {{0, 0, 0x000000},
+        {100, 100, 0xAAAAAA},
+        {101, 101, 0xFFFFFF},
+        {449, 101, 0x555555},
+        {450, 100, 0x000000},
+        {103, 103, 0x0000AA},
+        {300, 250, 0xAAAAAA},
+        {200, 158, 0xAAAAAA},
+        {639, 479, 0x000000}}},
+      {"final.png",
+       {{0, 0, 0x000000}, {101, 101, 0xFFFFFF}, {103, 103, 0x0000AA}, {200, 158, 0xFFFFFF}}},
+  };
+  for (const Shot& shot : expected) {
+    SCOPED_TRACE(shot.name);
+    PngPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPng((shots / shot.name).string(), picture, error)) << error;
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    EXPECT_EQ(picture.bit_depth, 8);
+    for (const Pixel& pixel : shot.pixels) {
+      EXPECT_EQ(picture.At(pixel.x, pixel.y), pixel.rgb)
+          << "(" << pixel.x << ", " << pixel.y << ")";
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+}  // namespace
