@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "headless_machine.h"
+#include "pixel_expect.h"
 #include "platform/display.h"
 #include "platform/palette.h"
-#include "screen_expectation.h"
 
 using namespace platform;
 
@@ -186,20 +187,26 @@ const std::vector<LineCase> kLineCases = {
      {}},
 };
 
+// Every pixel 0, as the mode switch leaves the screen.
+const Surface& BlankScreen() {
+  static const auto blank = std::make_unique<Surface>();
+  return *blank;
+}
+
 TEST(DrawLine, SetsExactlyThePixelsOfEachCase) {
   for (const LineCase& line_case : kLineCases) {
     SCOPED_TRACE(line_case.name);
     HeadlessMachine run;
     SetGraphicsMode(run.machine);
     run.machine.display.surface.Clear(kBackground);
+    pixel_expect::ExpectedScreen expected(run.machine.display.surface);
     for (const Draw& draw : line_case.draws) {
       Perform(run.machine, draw);
     }
-    ExpectedScreen expected(kBackground);
     for (const Block& block : line_case.expected) {
-      expected.Fill(block.x1, block.y1, block.x2, block.y2, block.colour);
+      expected.Rect(block.x1, block.y1, block.x2, block.y2, block.colour);
     }
-    EXPECT_TRUE(expected.Matches(run.machine.display.surface));
+    EXPECT_TRUE(pixel_expect::ScreenMatches(run.machine.display.surface, expected));
   }
 }
 
@@ -212,7 +219,7 @@ TEST(DrawLine, OutsideTheGraphicsModeIsAnIllegalFunctionCall) {
     EXPECT_EQ(end->kind, EndKind::kError);
     EXPECT_EQ(end->error, 5);
     EXPECT_NE(run.report.str().find("Illegal function call"), std::string::npos);
-    EXPECT_TRUE(ExpectedScreen(0).Matches(run.machine.display.surface));
+    EXPECT_TRUE(pixel_expect::ScreensEqual(run.machine.display.surface, BlankScreen()));
   }
 }
 
@@ -222,7 +229,7 @@ TEST(SetGraphicsMode, SetsEveryPixelTo0) {
   run.machine.display.surface.Clear(9);
   Perform(run.machine, {{{0, 0}}, {639, 479}, 0xFFFF, kFilled, 15});
   SetGraphicsMode(run.machine);
-  EXPECT_TRUE(ExpectedScreen(0).Matches(run.machine.display.surface));
+  EXPECT_TRUE(pixel_expect::ScreensEqual(run.machine.display.surface, BlankScreen()));
   EXPECT_TRUE(run.machine.display.graphics_mode);
 }
 
