@@ -99,6 +99,7 @@ TEST(ParseScript, SkipsCommentsAndBlankLinesAndDropsATrailingCarriageReturn) {
        "key a\r\ntype bc\r\nmove 1 2\r\n",
        {"key 97", "key 98", "key 99", "move 1 2"}},
       {"a line of only CR is blank", "\r\nkey x\r\n\r\n", {"key 120"}},
+      {"a line of only blanks is blank", "  \t\nkey x\n \r\n", {"key 120"}},
       {"a comment ending in CR", "# note\r\nkey y", {"key 121"}},
       {"the last line without a line end", "key a\nkey b", {"key 97", "key 98"}},
       {"only the last CR is dropped", "type a\r\r\n", {"key 97", "key 13"}},

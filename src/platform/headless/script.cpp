@@ -146,7 +146,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    if (line.empty() || line.front() == '#') {
+    if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') {
       continue;
     }
     std::string reason;
