@@ -1,17 +1,71 @@
-// FIXME: placeholder until the sequential file services land; only the seam and closing work.
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/file_append.h"
+#include "platform/item_reader.h"
+#include "platform/item_writer.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/retry.h"
 
 namespace platform {
+namespace {
+
+// Big enough that a long list costs few reads, small enough to stay the same for every list.
+constexpr size_t kReadBufferSize = 64 * 1024;
+
+// A failure inside the item reader, carried out of it before the run is ended, so that the
+// reader is never torn down while one of its calls is still running.
+struct FileFailure {
+  int16_t number;
+};
+
+class FileByteSource final : public ByteSource {
+ public:
+  FileByteSource(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
+
+  size_t Fill(char* buffer, size_t capacity) override {
+    const ssize_t got = RetryOnInterrupt([&] { return fs_.Read(fd_, buffer, capacity); });
+    if (got < 0) {
+      throw FileFailure{ErrorForErrno(errno)};
+    }
+    return static_cast<size_t>(got);
+  }
+  [[noreturn]] void Fail(int16_t number) override { throw FileFailure{number}; }
+
+ private:
+  FileSystem& fs_;
+  int fd_;
+};
+
+}  // namespace
 
 struct OpenFileState {
-  int fd = -1;
+  OpenFileState(FileSystem& file_system, int descriptor, int16_t file_mode)
+      : fs(file_system), fd(descriptor), mode(file_mode) {}
+  ~OpenFileState() {
+    // A close error cannot lose anything here: appended bytes were flushed before it.
+    fs.Close(fd);
+  }
+  OpenFileState(const OpenFileState&) = delete;
+  OpenFileState& operator=(const OpenFileState&) = delete;
+
+  FileSystem& fs;
+  int fd;
+  int16_t mode;
+  // Input.
+  std::unique_ptr<FileByteSource> source;
+  std::unique_ptr<ItemReader> reader;
+  // Append.
+  AppendPlace place;
+  std::string pending;
 };
 
 int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -27,6 +81,16 @@ int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length)
 int FileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int FileSystem::Close(int fd) { return ::close(fd); }
+uint64_t FileSystem::MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+void FileSystem::SleepMs(uint32_t ms) {
+  timespec pause{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
 
 FileSystem& PosixFileSystem() {
   static FileSystem posix;
@@ -36,17 +100,165 @@ FileSystem& PosixFileSystem() {
 FileTable::FileTable() = default;
 FileTable::~FileTable() = default;
 
-void OpenFile(Machine& machine, const std::string&, int16_t, int16_t) {
-  RunTimeError(machine, kFileNotFound);
+int16_t ErrorForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EMFILE:
+    case ENFILE:
+      return kFileNotFound;
+    case EACCES:
+    case EISDIR:
+    case EPERM:
+      return kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kDeviceIoError;
+  }
 }
-void CloseFile(Machine& machine, int16_t number) { machine.files.open.erase(number); }
-void CloseAllFiles(Machine& machine) { machine.files.open.clear(); }
+
+namespace {
+
+// The wizard only uses file number 1 the right way round; anything else is a slip of its own.
+OpenFileState& FileOpenAs(Machine& machine, int16_t number, int16_t mode) {
+  const auto found = machine.files.open.find(number);
+  if (found == machine.files.open.end() || found->second->mode != mode) {
+    RunTimeError(machine, kIllegalFunctionCall);
+  }
+  return *found->second;
+}
+
+// Opens without blocking on a named pipe and without taking a terminal; regular files ignore
+// both.
+int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
+  return RetryOnInterrupt(
+      [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+}
+
+std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
+  const int fd = OpenDescriptor(machine.fs, name, O_RDONLY);
+  if (fd < 0) {
+    RunTimeError(machine, ErrorForErrno(errno));
+  }
+  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kInputMode);
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return machine.fs.Fstat(fd, &status); }) != 0) {
+    const int16_t error = ErrorForErrno(errno);
+    state.reset();
+    RunTimeError(machine, error);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    state.reset();
+    RunTimeError(machine, ErrorForErrno(EISDIR));
+  }
+  state->source = std::make_unique<FileByteSource>(machine.fs, fd);
+  state->reader = std::make_unique<ItemReader>(*state->source, kReadBufferSize);
+  return state;
+}
+
+std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string& name) {
+  // A size limit must end in "Disk full" with the file put back, not in a killed process.
+  signal(SIGXFSZ, SIG_IGN);
+  bool readable = true;
+  int fd = OpenDescriptor(machine.fs, name, O_RDWR);
+  if (fd < 0 && errno == EACCES) {
+    readable = false;
+    fd = OpenDescriptor(machine.fs, name, O_WRONLY);
+  }
+  if (fd < 0) {
+    RunTimeError(machine, ErrorForErrno(errno));
+  }
+  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kAppendMode);
+  if (const int error = FindAppendPlace(machine.fs, fd, readable, state->place)) {
+    state.reset();
+    RunTimeError(machine, ErrorForErrno(error));
+  }
+  if (state->place.new_line) {
+    state->pending = "\r\n";
+  }
+  return state;
+}
+
+// Takes the file out of the table before it is written out, so that an error report, which
+// abandons whatever is still in the table, never meets a half-closed file.
+void Close(Machine& machine, std::unique_ptr<OpenFileState> state) {
+  if (state->mode != kAppendMode) {
+    return;
+  }
+  if (const int error = CommitAppend(machine.fs, state->fd, state->place, state->pending)) {
+    state.reset();
+    RunTimeError(machine, ErrorForErrno(error));
+  }
+}
+
+template <typename Read>
+void ReadOrFail(Machine& machine, int16_t number, Read read) {
+  OpenFileState& state = FileOpenAs(machine, number, kInputMode);
+  int16_t failure = 0;
+  try {
+    read(*state.reader);
+    return;
+  } catch (const FileFailure& caught) {
+    failure = caught.number;
+  }
+  RunTimeError(machine, failure);
+}
+
+}  // namespace
+
+void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode) {
+  if ((mode != kInputMode && mode != kAppendMode) || machine.files.open.count(number) != 0) {
+    RunTimeError(machine, kIllegalFunctionCall);
+  }
+  machine.files.open[number] =
+      mode == kInputMode ? OpenForInput(machine, name) : OpenForAppend(machine, name);
+}
+
+void CloseFile(Machine& machine, int16_t number) {
+  const auto found = machine.files.open.find(number);
+  if (found == machine.files.open.end()) {
+    return;
+  }
+  std::unique_ptr<OpenFileState> state = std::move(found->second);
+  machine.files.open.erase(found);
+  Close(machine, std::move(state));
+}
+
+void CloseAllFiles(Machine& machine) {
+  while (!machine.files.open.empty()) {
+    CloseFile(machine, machine.files.open.begin()->first);
+  }
+}
+
 void AbandonAllFiles(Machine& machine) noexcept { machine.files.open.clear(); }
-int16_t AtEndOfFile(Machine&, int16_t) { return -1; }
-void ReadIntegerItem(Machine& machine, int16_t, int16_t&) { RunTimeError(machine, 62); }
-void ReadStringItem(Machine& machine, int16_t, std::string&) { RunTimeError(machine, 62); }
-void WriteIntegerItem(Machine&, int16_t, int16_t, bool) {}
-void WriteStringItem(Machine&, int16_t, const std::string&, bool) {}
-int16_t ErrorForErrno(int) { return kDeviceIoError; }
+
+int16_t AtEndOfFile(Machine& machine, int16_t number) {
+  bool at_end = false;
+  ReadOrFail(machine, number, [&](ItemReader& reader) { at_end = reader.AtEnd(); });
+  return at_end ? -1 : 0;
+}
+
+void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value) {
+  ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadInteger(value); });
+}
+
+void ReadStringItem(Machine& machine, int16_t number, std::string& value) {
+  ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadString(value); });
+}
+
+void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last) {
+  AppendIntegerItem(FileOpenAs(machine, number, kAppendMode).pending, value, last);
+}
+
+void WriteStringItem(Machine& machine, int16_t number, const std::string& text, bool last) {
+  AppendStringItem(FileOpenAs(machine, number, kAppendMode).pending, text, last);
+}
 
 }  // namespace platform

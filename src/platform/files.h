@@ -27,6 +27,9 @@ class FileSystem {
   virtual int Flock(int fd, int operation);
   virtual int Fstat(int fd, struct stat* status);
   virtual int Close(int fd);
+  // The clock and the pause of the wait for a lock.
+  virtual uint64_t MonotonicMs();
+  virtual void SleepMs(uint32_t ms);
 };
 
 // The real operating system.
@@ -37,7 +40,7 @@ enum FileMode : int16_t {
   kAppendMode = 8,
 };
 
-struct OpenFileState;  // one open file: its descriptor, mode, buffer and position
+struct OpenFileState;  // one open file: its descriptor, mode, and reader or pending bytes
 
 struct FileTable {
   FileTable();
@@ -46,6 +49,14 @@ struct FileTable {
 };
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
+//
+// Input reads the file from its first byte through a buffer. Append never creates the file. Its
+// writing place is the first byte 26 (Ctrl-Z) in the file, wherever it lies, else the end, and a
+// CR LF goes first when the byte before that place ends no line. The new bytes stay in memory
+// until the file is closed, then reach it in one write followed by a flush; when an end mark had
+// bytes after it, the file is then cut after the new bytes. If the write or the flush fails, the
+// overwritten bytes and the old length are put back before the error is reported. Interrupt,
+// terminate and hangup signals wait until that is done.
 void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode);
 void CloseFile(Machine& machine, int16_t number);
 void CloseAllFiles(Machine& machine);
@@ -57,7 +68,7 @@ void ReadStringItem(Machine& machine, int16_t number, std::string& value);
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last);
 void WriteStringItem(Machine& machine, int16_t number, const std::string& text, bool last);
 
-// The run-time error for an errno of the operating system.
+// The run-time error for an errno of the operating system (EWOULDBLOCK here is not a lock's).
 int16_t ErrorForErrno(int error);
 
 }  // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/file_append.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/retry.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kScanChunk = 64 * 1024;
+constexpr char kEndMark = 26;
+
+// Reads exactly `count` bytes at `offset`. Returns 0 or an errno.
+int ReadAt(FileSystem& fs, int fd, char* buffer, size_t count, uint64_t offset) {
+  while (count > 0) {
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return fs.Pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    if (got < 0) {
+      return errno;
+    }
+    if (got == 0) {
+      return EIO;  // shorter than its length said: someone cut it under us
+    }
+    buffer += got;
+    count -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
+// Writes all `count` bytes at `offset`, going on after a short write. Returns 0 or an errno.
+int WriteAt(FileSystem& fs, int fd, const char* bytes, size_t count, uint64_t offset) {
+  while (count > 0) {
+    const ssize_t put = RetryOnInterrupt(
+        [&] { return fs.Pwrite(fd, bytes, count, static_cast<off_t>(offset)); });
+    if (put < 0) {
+      return errno;
+    }
+    if (put == 0) {
+      return ENOSPC;  // fewer bytes written than asked, and no reason given
+    }
+    bytes += put;
+    count -= static_cast<size_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+  return 0;
+}
+
+int Flush(FileSystem& fs, int fd) {
+  return RetryOnInterrupt([&] { return fs.Fsync(fd); }) == 0 ? 0 : errno;
+}
+
+int Cut(FileSystem& fs, int fd, uint64_t length) {
+  return RetryOnInterrupt([&] { return fs.Ftruncate(fd, static_cast<off_t>(length)); }) == 0
+             ? 0
+             : errno;
+}
+
+// Ctrl+C, a terminate request or a closed terminal must not stop the program between writing
+// the new bytes and putting the old ones back; they are delivered when this goes.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+}  // namespace
+
+int FindAppendPlace(FileSystem& fs, int fd, bool readable, AppendPlace& place) {
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
+    return errno;
+  }
+  place = AppendPlace{};
+  place.old_size = static_cast<uint64_t>(std::max<off_t>(status.st_size, 0));
+  place.offset = place.old_size;
+  if (!readable) {
+    return 0;
+  }
+  std::unique_ptr<char[]> chunk(new char[kScanChunk]);
+  uint64_t offset = 0;
+  while (offset < place.old_size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanChunk, place.old_size - offset));
+    const ssize_t got = RetryOnInterrupt(
+        [&] { return fs.Pread(fd, chunk.get(), want, static_cast<off_t>(offset)); });
+    if (got < 0) {
+      return errno;
+    }
+    if (got == 0) {
+      place.old_size = place.offset = offset;  // cut shorter since its length was taken
+      break;
+    }
+    const auto* mark = static_cast<const char*>(std::memchr(chunk.get(), kEndMark, static_cast<size_t>(got)));
+    if (mark != nullptr) {
+      place.offset = offset + static_cast<uint64_t>(mark - chunk.get());
+      break;
+    }
+    offset += static_cast<uint64_t>(got);
+  }
+  if (place.offset > 0) {
+    char before = 0;
+    if (const int error = ReadAt(fs, fd, &before, 1, place.offset - 1)) {
+      return error;
+    }
+    place.new_line = before != '\r' && before != '\n';
+  }
+  return 0;
+}
+
+int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_view bytes) {
+  if (bytes.empty()) {
+    return 0;
+  }
+  const uint64_t end = place.offset + bytes.size();
+  const size_t overwritten =
+      place.offset < place.old_size
+          ? static_cast<size_t>(std::min<uint64_t>(bytes.size(), place.old_size - place.offset))
+          : 0;
+  // Only the bytes that the new ones cover are kept, never more than the new bytes themselves.
+  std::string saved(overwritten, '\0');
+  if (const int error = ReadAt(fs, fd, saved.data(), saved.size(), place.offset)) {
+    return error;
+  }
+
+  const HeldSignals held;
+  const bool cut = end < place.old_size;
+  int error = WriteAt(fs, fd, bytes.data(), bytes.size(), place.offset);
+  if (error == 0) {
+    error = Flush(fs, fd);
+  }
+  if (error == 0 && cut) {
+    error = Cut(fs, fd, end);
+  }
+  if (error != 0) {
+    // Best effort: the first error is the one reported, whatever happens here.
+    WriteAt(fs, fd, saved.data(), saved.size(), place.offset);
+    Cut(fs, fd, place.old_size);
+    Flush(fs, fd);
+    return error;
+  }
+  // The old bytes past the new ones are gone now and cannot be put back; the file as it stands
+  // is the new one, and a failing flush here is only reported.
+  return cut ? Flush(fs, fd) : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Appending to a file that must never lose data: where the new bytes go, and writing them in one
+// piece that is undone when it fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace platform {
+
+struct AppendPlace {
+  uint64_t offset = 0;    // where the new bytes start
+  uint64_t old_size = 0;  // the file's length before them
+  bool new_line = false;  // a CR LF must go first: the byte before `offset` ends no line
+};
+
+// The first byte 26 in the file, or its end when it holds none (or cannot be read). Returns 0 or
+// the errno of a failing call.
+int FindAppendPlace(FileSystem& fs, int fd, bool readable, AppendPlace& place);
+
+// Writes `bytes` at the place in one piece and flushes them to the disk; then, when they end
+// before the old length (an end mark had bytes after it), cuts the file after them and flushes
+// again. When the write, the flush or the cut fails, the overwritten bytes and the old length
+// are put back. Interrupt, terminate and hangup signals are held until this is over. Returns 0 or
+// the errno of the first failure.
+int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/retry.h"
+
+namespace platform {
+namespace {
+
+// Another wizard holds the lock only for one read and one write of the list.
+constexpr uint64_t kRetryPauseMs = 5;
+
+}  // namespace
+
+FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine) {
+  FileSystem& fs = machine.fs;
+  fd_ = RetryOnInterrupt([&] {
+    return fs.Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  });
+  if (fd_ < 0) {
+    RunTimeError(machine, ErrorForErrno(errno));
+  }
+  const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
+  for (;;) {
+    if (fs.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      return;
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    int16_t failure = kPermissionDenied;
+    if (error == EWOULDBLOCK) {
+      const uint64_t now = fs.MonotonicMs();
+      if (now < deadline) {
+        fs.SleepMs(static_cast<uint32_t>(std::min(kRetryPauseMs, deadline - now)));
+        continue;
+      }
+    } else {
+      failure = ErrorForErrno(error);
+    }
+    fs.Close(fd_);
+    fd_ = -1;
+    RunTimeError(machine, failure);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) {
+    machine_.fs.Close(fd_);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// An exclusive lock on a file, on a descriptor of its own, so that it outlives every open and
+// close of the same file under a file number (a record lock would go with the first close).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct Machine;
+
+inline constexpr uint64_t kLockWaitMs = 10'000;
+
+class FileLock {
+ public:
+  // Opens `name` and locks it, waiting at most kLockWaitMs for another holder to let go. Ends the
+  // run with the open's error, or with "Permission denied" when the wait runs out.
+  FileLock(Machine& machine, const std::string& name);
+  // Closing the descriptor lets the lock go.
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  Machine& machine_;
+  int fd_ = -1;
+};
+
+}  // namespace platform
