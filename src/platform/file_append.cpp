@@ -84,7 +84,17 @@ class HeldSignals {
 
 }  // namespace
 
-int FindAppendPlace(FileSystem& fs, int fd, bool readable, AppendPlace& place) {
+bool SameFile(const StreamEnd& known, const struct stat& status) {
+  const auto same_time = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return known.known && known.device == status.st_dev && known.inode == status.st_ino &&
+         known.size == status.st_size && same_time(known.modified, status.st_mtim) &&
+         same_time(known.changed, status.st_ctim);
+}
+
+int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& known,
+                    AppendPlace& place) {
   struct stat status {};
   if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
     return errno;
@@ -95,9 +105,13 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, AppendPlace& place) {
   if (!readable) {
     return 0;
   }
-  std::unique_ptr<char[]> chunk(new char[kScanChunk]);
+  const bool searched = SameFile(known, status) && known.offset <= place.old_size;
+  if (searched) {
+    place.offset = known.offset;
+  }
+  std::unique_ptr<char[]> chunk(searched ? nullptr : new char[kScanChunk]);
   uint64_t offset = 0;
-  while (offset < place.old_size) {
+  while (!searched && offset < place.old_size) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanChunk, place.old_size - offset));
     const ssize_t got = RetryOnInterrupt(
         [&] { return fs.Pread(fd, chunk.get(), want, static_cast<off_t>(offset)); });

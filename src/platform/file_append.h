@@ -16,9 +16,14 @@ struct AppendPlace {
   bool new_line = false;  // a CR LF must go first: the byte before `offset` ends no line
 };
 
-// The first byte 26 in the file, or its end when it holds none (or cannot be read). Returns 0 or
-// the errno of a failing call.
-int FindAppendPlace(FileSystem& fs, int fd, bool readable, AppendPlace& place);
+// The first byte 26 in the file, or its end when it holds none (or cannot be read). `known` tells
+// where a reader found the end of this file; it is used when the file is still the same. Returns
+// 0 or the errno of a failing call.
+int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& known,
+                    AppendPlace& place);
+
+// What `known` needs of a file: who it is, its length and when it last changed.
+bool SameFile(const StreamEnd& known, const struct stat& status);
 
 // Writes `bytes` at the place in one piece and flushes them to the disk; then, when they end
 // before the old length (an end mark had bytes after it), cuts the file after them and flushes

@@ -61,6 +61,7 @@ struct OpenFileState {
   int fd;
   int16_t mode;
   // Input.
+  struct stat status {};
   std::unique_ptr<FileByteSource> source;
   std::unique_ptr<ItemReader> reader;
   // Append.
@@ -127,12 +128,14 @@ int16_t ErrorForErrno(int error) {
 namespace {
 
 // The wizard only uses file number 1 the right way round; anything else is a slip of its own.
+bool ValidNumber(int16_t number) { return number >= 1 && number <= kMaxFileNumber; }
+
 OpenFileState& FileOpenAs(Machine& machine, int16_t number, int16_t mode) {
-  const auto found = machine.files.open.find(number);
-  if (found == machine.files.open.end() || found->second->mode != mode) {
+  OpenFileState* state = ValidNumber(number) ? machine.files.open[number].get() : nullptr;
+  if (state == nullptr || state->mode != mode) {
     RunTimeError(machine, kIllegalFunctionCall);
   }
-  return *found->second;
+  return *state;
 }
 
 // Opens without blocking on a named pipe and without taking a terminal; regular files ignore
@@ -148,7 +151,7 @@ std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string&
     RunTimeError(machine, ErrorForErrno(errno));
   }
   auto state = std::make_unique<OpenFileState>(machine.fs, fd, kInputMode);
-  struct stat status {};
+  struct stat& status = state->status;
   if (RetryOnInterrupt([&] { return machine.fs.Fstat(fd, &status); }) != 0) {
     const int16_t error = ErrorForErrno(errno);
     state.reset();
@@ -176,7 +179,8 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
     RunTimeError(machine, ErrorForErrno(errno));
   }
   auto state = std::make_unique<OpenFileState>(machine.fs, fd, kAppendMode);
-  if (const int error = FindAppendPlace(machine.fs, fd, readable, state->place)) {
+  const StreamEnd& known = machine.files.last_input_end;
+  if (const int error = FindAppendPlace(machine.fs, fd, readable, known, state->place)) {
     state.reset();
     RunTimeError(machine, ErrorForErrno(error));
   }
@@ -189,7 +193,11 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
 // Takes the file out of the table before it is written out, so that an error report, which
 // abandons whatever is still in the table, never meets a half-closed file.
 void Close(Machine& machine, std::unique_ptr<OpenFileState> state) {
-  if (state->mode != kAppendMode) {
+  if (state->mode == kInputMode) {
+    StreamEnd& end = machine.files.last_input_end;
+    const struct stat& status = state->status;
+    end = {state->reader->Finished(), status.st_dev, status.st_ino, status.st_size,
+           status.st_mtim, status.st_ctim, state->reader->Consumed()};
     return;
   }
   if (const int error = CommitAppend(machine.fs, state->fd, state->place, state->pending)) {
@@ -214,7 +222,8 @@ void ReadOrFail(Machine& machine, int16_t number, Read read) {
 }  // namespace
 
 void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode) {
-  if ((mode != kInputMode && mode != kAppendMode) || machine.files.open.count(number) != 0) {
+  if ((mode != kInputMode && mode != kAppendMode) || !ValidNumber(number) ||
+      machine.files.open[number] != nullptr) {
     RunTimeError(machine, kIllegalFunctionCall);
   }
   machine.files.open[number] =
@@ -222,22 +231,22 @@ void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t
 }
 
 void CloseFile(Machine& machine, int16_t number) {
-  const auto found = machine.files.open.find(number);
-  if (found == machine.files.open.end()) {
-    return;
+  if (ValidNumber(number) && machine.files.open[number] != nullptr) {
+    Close(machine, std::move(machine.files.open[number]));
   }
-  std::unique_ptr<OpenFileState> state = std::move(found->second);
-  machine.files.open.erase(found);
-  Close(machine, std::move(state));
 }
 
 void CloseAllFiles(Machine& machine) {
-  while (!machine.files.open.empty()) {
-    CloseFile(machine, machine.files.open.begin()->first);
+  for (int16_t number = 1; number <= kMaxFileNumber; ++number) {
+    CloseFile(machine, number);
   }
 }
 
-void AbandonAllFiles(Machine& machine) noexcept { machine.files.open.clear(); }
+void AbandonAllFiles(Machine& machine) noexcept {
+  for (std::unique_ptr<OpenFileState>& state : machine.files.open) {
+    state.reset();
+  }
+}
 
 int16_t AtEndOfFile(Machine& machine, int16_t number) {
   bool at_end = false;

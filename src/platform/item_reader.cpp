@@ -1,5 +1,7 @@
 #include "platform/item_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/program_end.h"
@@ -7,9 +9,45 @@
 namespace platform {
 namespace {
 
+constexpr char kEndMark = 26;
 constexpr int kBlank = ' ';
 
 bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+
+// Eight bytes as one word, the first byte lowest.
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// How many of the eight bytes at `bytes` are decimal digits before the first that is not, worked
+// out a word at a time: the digits of a long list decide the reading speed, and a loop that
+// stops at a data-dependent place mispredicts once per integer.
+size_t LeadingDigits(const char* bytes) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr uint64_t kAbove9 = 0x7676767676767676;  // 127 - 9 in every byte
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const uint64_t values = LoadWord(bytes) ^ kZeros;  // a digit's byte becomes 0..9
+  // A byte's high bit ends up set when its value is above 9, without a carry into the next byte.
+  const uint64_t not_digits = (((values & kLow7) + kAbove9) | values) & kHigh;
+  return not_digits == 0 ? 8 : static_cast<size_t>(std::countr_zero(not_digits)) / 8;
+}
+
+// The value of the first `count` (1..8) bytes at `bytes`, all decimal digits.
+uint32_t DigitsValue(const char* bytes, size_t count) {
+  // The digits go to the top of the word, with zeros before them, and pairs, quads and the
+  // halves are combined in turn.
+  uint64_t word = (LoadWord(bytes) ^ 0x3030303030303030) << (64 - 8 * count);
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+  word = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+  return static_cast<uint32_t>(word);
+}
 
 // The number at the start of an integer item's text, fed one byte at a time. An item may be a
 // megabyte of digits, so only what can change an integer result is kept: the first significant
@@ -206,44 +244,86 @@ bool ItemReader::Refill() {
   }
   consumed_before_buffer_ += length_;
   position_ = 0;
-  length_ = source_.Fill(buffer_.get(), capacity_);
-  if (length_ > capacity_) {
-    length_ = capacity_;
+  length_ = std::min(source_.Fill(buffer_.get(), capacity_), capacity_);
+  const void* mark = std::memchr(buffer_.get(), kEndMark, length_);
+  if (mark != nullptr) {
+    length_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
+    source_done_ = true;
   }
-  source_done_ = length_ == 0;
-  return !source_done_;
+  source_done_ = source_done_ || length_ == 0;
+  return length_ > 0;
 }
 
 bool ItemReader::AtEnd() { return Peek() == kEnd; }
 
-void ItemReader::SkipBlanks() {
-  while (Peek() == kBlank) {
-    Skip();
-  }
-}
-
-void ItemReader::StartItem() {
-  SkipBlanks();
-  if (Peek() == kEnd) {
-    source_.Fail(kInputPastEndOfFile);
-  }
-}
-
 // Consumes the carriage return or line feed that ends a line, and the line feed after a
 // carriage return.
 void ItemReader::EndLine() {
-  if (Peek() == '\r') {
+  const int byte = Peek();
+  if (byte == '\n') {
+    Skip();
+  } else if (byte == '\r') {
     Skip();
     if (Peek() == '\n') {
       Skip();
     }
-  } else if (Peek() == '\n') {
-    Skip();
   }
+}
+
+// After a closing quote or a blank that ends a number: blanks, then one comma or line end.
+void ItemReader::SkipBlanksAndSeparator() {
+  SkipBlanks();
+  if (Peek() == ',') {
+    Skip();
+  } else {
+    EndLine();
+  }
+}
+
+// Takes the separator after an item that ends at `next`, a comma or a line end, when it lies in
+// the buffer; the full rule otherwise.
+inline void ItemReader::EndItemAt(const char* next) {
+  const char* const end = buffer_.get() + length_;
+  if (end - next >= 2) {
+    if (*next == ',' || *next == '\n') {
+      position_ = static_cast<size_t>(next + 1 - buffer_.get());
+      return;
+    }
+    if (*next == '\r') {
+      position_ = static_cast<size_t>(next + (next[1] == '\n' ? 2 : 1) - buffer_.get());
+      return;
+    }
+  }
+  position_ = static_cast<size_t>(next - buffer_.get());
+  SkipBlanksAndSeparator();
 }
 
 void ItemReader::ReadInteger(int16_t& value) {
   StartItem();
+  // The integers that this program writes, taken straight from the buffer: an optional minus, up
+  // to five digits and a comma or line end. Anything else is left to the full reading.
+  constexpr size_t kWordWindow = 9;  // a minus and eight bytes
+  if (length_ - position_ >= kWordWindow) {
+    const char* next = buffer_.get() + position_;
+    const bool negative = *next == '-';
+    next += negative ? 1 : 0;
+    const size_t digits = LeadingDigits(next);
+    if (digits >= 1 && digits <= 5) {
+      const uint32_t magnitude = DigitsValue(next, digits);
+      const char separator = next[digits];
+      if (magnitude <= (negative ? 32768u : 32767u) &&
+          (separator == ',' || separator == '\r' || separator == '\n')) {
+        const auto signed_magnitude = static_cast<int32_t>(magnitude);
+        value = static_cast<int16_t>(negative ? -signed_magnitude : signed_magnitude);
+        EndItemAt(next + digits);
+        return;
+      }
+    }
+  }
+  ReadNumberText(value);
+}
+
+void ItemReader::ReadNumberText(int16_t& value) {
   NumberText number;
   for (;;) {
     const int byte = Peek();
@@ -260,12 +340,7 @@ void ItemReader::ReadInteger(int16_t& value) {
     }
     if (byte == kBlank) {
       // A blank ends the number; the blanks after it and then one separator go with it.
-      SkipBlanks();
-      if (Peek() == ',') {
-        Skip();
-      } else {
-        EndLine();
-      }
+      SkipBlanksAndSeparator();
       break;
     }
     number.Feed(static_cast<unsigned char>(byte));
@@ -279,12 +354,21 @@ void ItemReader::ReadInteger(int16_t& value) {
 void ItemReader::ReadString(std::string& value) {
   StartItem();
   value.clear();
-  if (Peek() == '"') {
-    Skip();
-    ReadQuotedText(value);
-  } else {
+  if (buffer_[position_] != '"') {
     ReadBareText(value);
+    return;
   }
+  Skip();
+  // A quoted text that lies whole in the buffer, as nearly every one does, is taken in one piece.
+  const char* const text = buffer_.get() + position_;
+  const size_t available = length_ - position_;
+  const auto* quote = static_cast<const char*>(std::memchr(text, '"', available));
+  if (quote != nullptr && static_cast<size_t>(quote - text) <= kMaxTextLength) {
+    value.assign(text, quote);
+    EndItemAt(quote + 1);
+    return;
+  }
+  ReadQuotedText(value);
 }
 
 // Everything up to the closing quote is the text, commas and line ends included; the stream's
@@ -295,33 +379,18 @@ void ItemReader::ReadQuotedText(std::string& value) {
       return;
     }
     const char* begin = buffer_.get() + position_;
-    size_t span = length_ - position_;
-    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', span));
-    if (quote != nullptr) {
-      span = static_cast<size_t>(quote - begin);
-    }
-    const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, span));
-    if (mark != nullptr) {
-      span = static_cast<size_t>(mark - begin);
-    }
+    const size_t available = length_ - position_;
+    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', available));
+    const size_t span = quote != nullptr ? static_cast<size_t>(quote - begin) : available;
     if (value.size() + span > kMaxTextLength) {
       source_.Fail(kOutOfStringSpace);
     }
     value.append(begin, span);
     position_ += span;
-    if (mark != nullptr) {
+    if (quote != nullptr) {
+      EndItemAt(quote + 1);
       return;
     }
-    if (quote != nullptr) {
-      Skip();
-      break;
-    }
-  }
-  SkipBlanks();
-  if (Peek() == ',') {
-    Skip();
-  } else {
-    EndLine();
   }
 }
 

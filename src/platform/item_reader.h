@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/program_end.h"
+
 namespace platform {
 
 // Where the reader's bytes come from, and where its errors go.
@@ -41,28 +43,45 @@ class ItemReader {
   bool AtEnd();
   // Bytes consumed so far; never more than the source gave.
   uint64_t Consumed() const { return consumed_before_buffer_ + position_; }
+  // True once the stream's end has been met and every byte before it consumed; Consumed() is then
+  // where the stream ends.
+  bool Finished() const { return source_done_ && position_ == length_; }
 
  private:
   static constexpr int kEnd = -1;
 
-  // The next byte (0..255) without consuming it, or kEnd at the stream's end or a 26.
+  // The next byte (0..255) without consuming it, or kEnd at the stream's end.
   int Peek() {
     if (position_ == length_ && !Refill()) {
       return kEnd;
     }
-    const auto byte = static_cast<unsigned char>(buffer_[position_]);
-    return byte == kEndMark ? kEnd : byte;
+    return static_cast<unsigned char>(buffer_[position_]);
   }
   void Skip() { ++position_; }
+  // Takes the next chunk; the buffer then ends before the first 26 in it, and after that 26 the
+  // source is never read again.
   bool Refill();
 
-  void SkipBlanks();
-  void StartItem();
+  void SkipBlanks() {
+    while (Peek() == ' ') {
+      Skip();
+    }
+  }
+  // Skips the blanks before an item; fails when no byte is left for it.
+  void StartItem() {
+    if (Peek() == ' ') {
+      SkipBlanks();
+    }
+    if (Peek() == kEnd) {
+      source_.Fail(kInputPastEndOfFile);
+    }
+  }
   void EndLine();
+  void SkipBlanksAndSeparator();
+  void EndItemAt(const char* next);
+  void ReadNumberText(int16_t& value);
   void ReadQuotedText(std::string& value);
   void ReadBareText(std::string& value);
-
-  static constexpr unsigned char kEndMark = 26;
 
   ByteSource& source_;
   std::unique_ptr<char[]> buffer_;
