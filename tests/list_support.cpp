@@ -1,0 +1,132 @@
+#include "list_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
+#include "wizard/startup.h"
+
+namespace list_test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/list-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a temporary folder");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& path)
+    : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (previous_ < 0 || ::chdir(path.c_str()) != 0) {
+    throw std::runtime_error("cannot change to " + path);
+  }
+}
+
+WorkingDirectory::~WorkingDirectory() {
+  if (::fchdir(previous_) != 0) {
+    std::abort();  // every later test would run in the wrong place
+  }
+  ::close(previous_);
+}
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+std::string FinishScript(const Texts& texts) {
+  // The field of each page, then its forward button; the name page's field lies higher.
+  const auto page = [](const std::string& field_click, const std::string& text) {
+    std::string steps;
+    if (!text.empty()) {
+      steps += "click " + field_click + "\ntype " + text + "\nkey Enter\n";
+    }
+    return steps + "click 350 295\n";
+  };
+  return page("120 185", texts.command) + page("120 155", texts.name) +
+         page("120 185", texts.icon);
+}
+
+RunResult RunFinish(const std::string& dir, platform::FileSystem& fs, const Texts& texts) {
+  std::vector<platform::headless::ScriptStep> steps;
+  platform::headless::ScriptError error;
+  if (!platform::headless::ParseScript(FinishScript(texts), steps, error)) {
+    throw std::runtime_error("bad finish script: " + error.reason);
+  }
+  std::ostringstream report;
+  platform::headless::HeadlessOptions options;
+  options.report = &report;
+  platform::headless::HeadlessHost host(std::move(steps), options);
+  RunResult result;
+  {
+    const WorkingDirectory inside(dir);
+    result.status = RunWizard(host, fs);
+  }
+  result.report = report.str();
+  return result;
+}
+
+int ChildStatus(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return -1;
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    return 1000 + WTERMSIG(status);
+  }
+  return WEXITSTATUS(status);
+}
+
+int RunReplay(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& prefix) {
+  std::vector<std::string> words = prefix;
+  words.push_back(WIZARD_REPLAY);
+  words.push_back(script);
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet < 0 || ::dup2(quiet, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child < 0 ? -1 : ChildStatus(child);
+}
+
+}  // namespace list_test

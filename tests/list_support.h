@@ -1,0 +1,72 @@
+// What the list file tests share: temporary folders, file bytes, and runs of the wizard that
+// type three texts and press "Finish".
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace list_test {
+
+// A fresh folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Makes a folder the working directory until it goes, then puts the old one back.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  int previous_;
+};
+
+// The file's bytes, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// The texts typed on the three pages; an empty one is not typed at all.
+struct Texts {
+  std::string command = "CMD";
+  std::string name = "NAME";
+  std::string icon = "ICON";
+};
+
+// A replay script that types the texts and presses "Finish".
+std::string FinishScript(const Texts& texts = {});
+
+struct RunResult {
+  int status = -1;     // the exit status: 0, or the run-time error's number
+  std::string report;  // what the run-time error report wrote
+};
+
+// Runs the wizard in this process in `dir` until "Finish" ends it.
+RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform::PosixFileSystem(),
+                    const Texts& texts = {});
+
+// The exit status of a finished child process, or 1000 + the signal that killed it.
+int ChildStatus(pid_t child);
+
+// Runs the replay program on `script` in `dir` in a child process, with `prefix` (such as a
+// privilege drop) in front of it; returns its exit status as ChildStatus does.
+int RunReplay(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& prefix = {});
+
+}  // namespace list_test
