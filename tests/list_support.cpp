@@ -107,8 +107,8 @@ int ChildStatus(pid_t child) {
   return WEXITSTATUS(status);
 }
 
-int RunReplay(const std::string& dir, const std::string& script,
-              const std::vector<std::string>& prefix) {
+pid_t StartReplay(const std::string& dir, const std::string& script,
+                  const std::vector<std::string>& prefix, int gate) {
   std::vector<std::string> words = prefix;
   words.push_back(WIZARD_REPLAY);
   words.push_back(script);
@@ -119,6 +119,10 @@ int RunReplay(const std::string& dir, const std::string& script,
   argv.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
+    char token = 0;
+    if (gate >= 0 && ::read(gate, &token, 1) != 1) {
+      ::_exit(126);
+    }
     const int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet < 0 || ::dup2(quiet, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
       ::_exit(127);
@@ -126,6 +130,12 @@ int RunReplay(const std::string& dir, const std::string& script,
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  return child;
+}
+
+int RunReplay(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& prefix) {
+  const pid_t child = StartReplay(dir, script, prefix, -1);
   return child < 0 ? -1 : ChildStatus(child);
 }
 

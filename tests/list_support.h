@@ -64,8 +64,12 @@ RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform:
 // The exit status of a finished child process, or 1000 + the signal that killed it.
 int ChildStatus(pid_t child);
 
-// Runs the replay program on `script` in `dir` in a child process, with `prefix` (such as a
-// privilege drop) in front of it; returns its exit status as ChildStatus does.
+// Starts the replay program on `script` in `dir` in a child process, with `prefix` (such as a
+// privilege drop) in front of it, its standard output dropped. With a `gate`, the child first
+// waits for one byte from it: one write lets every waiting child go at once.
+pid_t StartReplay(const std::string& dir, const std::string& script,
+                  const std::vector<std::string>& prefix = {}, int gate = -1);
+// The same, waiting for its exit status as ChildStatus gives it.
 int RunReplay(const std::string& dir, const std::string& script,
               const std::vector<std::string>& prefix = {});
 
