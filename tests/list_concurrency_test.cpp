@@ -45,7 +45,7 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
   ASSERT_EQ(::pipe(gate), 0);
   std::vector<pid_t> children;
   for (int i = 0; i < kWizards; ++i) {
-    const pid_t child = list_test::StartReplay(dir.Path(), "finish.script", {}, gate[0]);
+    const pid_t child = list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), gate[0]);
     ASSERT_GT(child, 0);
     children.push_back(child);
   }

@@ -107,11 +107,12 @@ int ChildStatus(pid_t child) {
   return WEXITSTATUS(status);
 }
 
-pid_t StartReplay(const std::string& dir, const std::string& script,
-                  const std::vector<std::string>& prefix, int gate) {
-  std::vector<std::string> words = prefix;
-  words.push_back(WIZARD_REPLAY);
-  words.push_back(script);
+std::vector<std::string> ReplayCommand(const std::string& script) {
+  return {WIZARD_REPLAY, script};
+}
+
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate) {
+  std::vector<std::string> words = command;
   std::vector<char*> argv;
   for (std::string& word : words) {
     argv.push_back(word.data());
@@ -133,9 +134,8 @@ pid_t StartReplay(const std::string& dir, const std::string& script,
   return child;
 }
 
-int RunReplay(const std::string& dir, const std::string& script,
-              const std::vector<std::string>& prefix) {
-  const pid_t child = StartReplay(dir, script, prefix, -1);
+int RunProgram(const std::string& dir, const std::vector<std::string>& command) {
+  const pid_t child = StartProgram(dir, command);
   return child < 0 ? -1 : ChildStatus(child);
 }
 

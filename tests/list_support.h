@@ -64,13 +64,14 @@ RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform:
 // The exit status of a finished child process, or 1000 + the signal that killed it.
 int ChildStatus(pid_t child);
 
-// Starts the replay program on `script` in `dir` in a child process, with `prefix` (such as a
-// privilege drop) in front of it, its standard output dropped. With a `gate`, the child first
-// waits for one byte from it: one write lets every waiting child go at once.
-pid_t StartReplay(const std::string& dir, const std::string& script,
-                  const std::vector<std::string>& prefix = {}, int gate = -1);
+// The command line that runs the replay program on `script`.
+std::vector<std::string> ReplayCommand(const std::string& script);
+
+// Starts `command` in `dir` in a child process, its standard output dropped. With a `gate`, the
+// child first waits for one byte from it: one write lets every waiting child go at once.
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command,
+                   int gate = -1);
 // The same, waiting for its exit status as ChildStatus gives it.
-int RunReplay(const std::string& dir, const std::string& script,
-              const std::vector<std::string>& prefix = {});
+int RunProgram(const std::string& dir, const std::vector<std::string>& command);
 
 }  // namespace list_test
