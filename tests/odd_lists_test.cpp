@@ -1,0 +1,86 @@
+// Lists that no wizard wrote: each gives the right last record or the right error, and an error
+// leaves the list as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "list_support.h"
+#include "platform/program_end.h"
+
+namespace {
+
+using list_test::ReadBytes;
+using list_test::RunFinish;
+using list_test::TempDir;
+using list_test::WriteBytes;
+
+struct OddList {
+  const char* name;
+  std::string list;
+  int status;
+  std::string appended;  // what follows the list when it works: the new record, maybe a CR LF
+};
+
+std::string Record(int first, int second) {
+  return std::to_string(first) + "," + std::to_string(second) + ",\"ICON\",\"NAME\",\"CMD\",0\r\n";
+}
+
+std::string ManyRecords(int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    list += std::to_string(i % 30000) + ",1,\"C:\\ICONS\\" + std::to_string(i) +
+            ".ICO\",\"Item\",\"C:\\APP.EXE\",0\r\n";
+  }
+  return list;
+}
+
+TEST(OddLists, GiveTheLastRecordOrTheRightError) {
+  const std::string nul(1, '\0');
+  const std::string megabyte(1 << 20, 'm');
+  const std::vector<OddList> cases = {
+      {"bytes 0 in texts and numbers",
+       "200" + nul + ",1,a" + nul + "b,\"c" + nul + "d\",e,0\r\n", 0, Record(300, 260)},
+      {"lines ended by a carriage return alone", "1,2,\"a\",\"b\",\"c\",0\r500,1,a,b,c,0\r", 0,
+       Record(600, 560)},
+      {"lines ended by a line feed alone", "1,2,\"a\",\"b\",\"c\",0\n500,1,a,b,c,0\n", 0,
+       Record(600, 560)},
+      {"a record spread over lines", "1,2\r\n\"a\"\r\n\"b\",\"c\"\r\n0\r\n", 0, Record(101, 61)},
+      {"blanks after the last item", "7,1,\"a\",\"b\",\"c\",0   \r\n", 0, Record(107, 67)},
+      {"blanks after the last item and no line end", "7,1,\"a\",\"b\",\"c\",0   ", 0,
+       "\r\n" + Record(107, 67)},
+      {"a megabyte of blanks before the record", std::string(1 << 20, ' ') + "7,1,a,b,c,0\r\n", 0,
+       Record(107, 67)},
+      {"exponents and fractions", "1.5e2,2.5,\"a\",\"b\",\"c\",-0.4\r\n", 0, Record(250, 210)},
+      {"hexadecimal and octal", "&H7FFF,&O17,\"a\",\"b\",\"c\",&H0\r\n", 0, Record(-32669, -32709)},
+      {"a quoted number", "\"7\",1,\"a\",\"b\",\"c\",0\r\n", 0, Record(100, 60)},
+      {"texts of high bytes", "-5,1,\"\xC3\xA9\xFF\",\"\x80\",\"\x7F\",0\r\n", 0, Record(95, 55)},
+      {"100,000 records", ManyRecords(100000), 0, Record(10099, 10059)},
+      {"a megabyte quoted text", "1,2,\"" + megabyte + "\",\"b\",\"c\",0\r\n",
+       platform::kOutOfStringSpace, ""},
+      {"a megabyte bare text", "1,2," + megabyte + ",\"b\",\"c\",0\r\n",
+       platform::kOutOfStringSpace, ""},
+      {"a megabyte of digits", std::string(1 << 20, '9') + ",2,\"a\",\"b\",\"c\",0\r\n",
+       platform::kOverflow, ""},
+      {"a quote never closed", "1,2,\"a\",\"b\",\"c\",0\r\n3,4,\"abc,\r\n", platform::kInputPastEndOfFile,
+       ""},
+      {"an end mark inside a quoted text", "1,2,\"a\x1A" "b\",\"b\",\"c\",0\r\n",
+       platform::kInputPastEndOfFile, ""},
+      {"seven items on a line", "1,2,\"a\",\"b\",\"c\",0,7\r\n", platform::kInputPastEndOfFile, ""},
+      {"five items on a line", "1,2,\"a\",\"b\",0\r\n", platform::kInputPastEndOfFile, ""},
+      {"a first integer out of range", "1,2,a,b,c,0\r\n32768,2,a,b,c,0\r\n", platform::kOverflow,
+       ""},
+      {"a last integer out of range", "1,2,a,b,c,-40000\r\n", platform::kOverflow, ""},
+      {"only line ends", "\r\n\r\n\r\n", platform::kInputPastEndOfFile, ""},
+      {"only blanks", "      ", platform::kInputPastEndOfFile, ""},
+  };
+  for (const OddList& test : cases) {
+    const TempDir dir;
+    WriteBytes(dir.File("desktop"), test.list);
+    const list_test::RunResult result = RunFinish(dir.Path());
+    EXPECT_EQ(result.status, test.status) << test.name;
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), test.list + test.appended) << test.name;
+  }
+}
+
+}  // namespace
