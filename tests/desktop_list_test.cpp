@@ -195,8 +195,9 @@ TEST(WriteShortcut, ReportsBrokenLinksAsMissing) {
     const char* name;
     const char* target;
   };
-  for (const LinkCase& test : {LinkCase{"dangling", "nowhere/list"}, LinkCase{"to itself", "desktop"},
-                               LinkCase{"through a file", "plain/list"}}) {
+  for (const LinkCase& test :
+       {LinkCase{"dangling", "nowhere/list"}, LinkCase{"to itself", "desktop"},
+        LinkCase{"through a file", "plain/list"}}) {
     const TempDir dir;
     WriteBytes(dir.File("plain"), "not a folder");
     ASSERT_EQ(::symlink(test.target, dir.File("desktop").c_str()), 0);

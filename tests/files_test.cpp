@@ -150,13 +150,14 @@ TEST(Files, SixItemLineThenTheEnd) {
   EXPECT_EQ(last, 0);
   EXPECT_EQ(at_end, -1);
   // Reading on past the end.
-  EXPECT_EQ(files.ErrorOf([&](Machine& m) { ReadIntegerItem(m, 1, first); }),
-            kInputPastEndOfFile);
+  EXPECT_EQ(files.ErrorOf([&](Machine& m) { ReadIntegerItem(m, 1, first); }), kInputPastEndOfFile);
 }
 
 TEST(Files, EndOfFileBeforeAnEndMarkWithBytesAfterIt) {
   const TempDir dir;
-  WriteBytes(dir.File("list"), "\x1A" "1,2\r\n");
+  WriteBytes(dir.File("list"),
+             "\x1A"
+             "1,2\r\n");
   FileServices files;
   int16_t at_end = 0;
   ASSERT_EQ(files.ErrorOf([&](Machine& m) {
@@ -204,12 +205,23 @@ TEST(Files, RefusesMisusedFileNumbers) {
 
 TEST(Files, MapsOperatingSystemErrors) {
   const std::vector<std::pair<int, int>> table = {
-      {ENOENT, kFileNotFound},       {ENOTDIR, kFileNotFound},        {ELOOP, kFileNotFound},
-      {EMFILE, kFileNotFound},       {ENFILE, kFileNotFound},         {EACCES, kPathFileAccessError},
-      {EISDIR, kPathFileAccessError}, {EPERM, kPathFileAccessError},  {EROFS, kPermissionDenied},
-      {ETXTBSY, kPermissionDenied},  {ENOSPC, kDiskFull},             {EFBIG, kDiskFull},
-      {EDQUOT, kDiskFull},           {EIO, kDeviceIoError},           {ENAMETOOLONG, kDeviceIoError},
-      {EWOULDBLOCK, kDeviceIoError}, {0, kDeviceIoError},
+      {ENOENT, kFileNotFound},
+      {ENOTDIR, kFileNotFound},
+      {ELOOP, kFileNotFound},
+      {EMFILE, kFileNotFound},
+      {ENFILE, kFileNotFound},
+      {EACCES, kPathFileAccessError},
+      {EISDIR, kPathFileAccessError},
+      {EPERM, kPathFileAccessError},
+      {EROFS, kPermissionDenied},
+      {ETXTBSY, kPermissionDenied},
+      {ENOSPC, kDiskFull},
+      {EFBIG, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EIO, kDeviceIoError},
+      {ENAMETOOLONG, kDeviceIoError},
+      {EWOULDBLOCK, kDeviceIoError},
+      {0, kDeviceIoError},
   };
   for (const auto& [error, number] : table) {
     EXPECT_EQ(ErrorForErrno(error), number) << "errno " << error;
@@ -257,10 +269,10 @@ TEST(Files, ReportsFailingOpensAndReads) {
     int number;
   };
   const std::vector<FailCase> cases = {
-      {EMFILE, 0, kInputMode, kFileNotFound},      {ENFILE, 0, kInputMode, kFileNotFound},
+      {EMFILE, 0, kInputMode, kFileNotFound},        {ENFILE, 0, kInputMode, kFileNotFound},
       {EACCES, 0, kInputMode, kPathFileAccessError}, {EPERM, 0, kAppendMode, kPathFileAccessError},
-      {EROFS, 0, kAppendMode, kPermissionDenied},  {ETXTBSY, 0, kAppendMode, kPermissionDenied},
-      {EIO, 0, kInputMode, kDeviceIoError},        {0, EIO, kInputMode, kDeviceIoError},
+      {EROFS, 0, kAppendMode, kPermissionDenied},    {ETXTBSY, 0, kAppendMode, kPermissionDenied},
+      {EIO, 0, kInputMode, kDeviceIoError},          {0, EIO, kInputMode, kDeviceIoError},
       {0, EISDIR, kInputMode, kPathFileAccessError},
   };
   for (const FailCase& test : cases) {
@@ -295,7 +307,9 @@ TEST(Files, AppendsAtTheEndWhenTheFileCannotBeRead) {
     CloseFile(m, 1);
   }),
             0);
-  EXPECT_EQ(ReadBytes(path), "1,2\r\n\x1A" "3\r\n");
+  EXPECT_EQ(ReadBytes(path),
+            "1,2\r\n\x1A"
+            "3\r\n");
 }
 
 TEST(Files, AppendNeverCreatesAFile) {

@@ -26,7 +26,9 @@ std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
-int16_t Wrapped(int value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+int16_t Wrapped(int value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
 TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
   constexpr int kWizards = 20;
@@ -45,7 +47,8 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
   ASSERT_EQ(::pipe(gate), 0);
   std::vector<pid_t> children;
   for (int i = 0; i < kWizards; ++i) {
-    const pid_t child = list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), gate[0]);
+    const pid_t child =
+        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), gate[0]);
     ASSERT_GT(child, 0);
     children.push_back(child);
   }
@@ -69,8 +72,8 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
     // Each run read the record before it, whole, and stepped from it.
     const int16_t first = Wrapped(previous + 100);
     const int16_t second = Wrapped(previous + 60);
-    EXPECT_EQ(lines[i], std::to_string(first) + "," + std::to_string(second) +
-                            ",\"ICON\",\"NAME\",\"CMD\",0")
+    EXPECT_EQ(lines[i],
+              std::to_string(first) + "," + std::to_string(second) + ",\"ICON\",\"NAME\",\"CMD\",0")
         << "record " << i;
     firsts.insert(first);
     previous = first;

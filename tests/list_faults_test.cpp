@@ -28,9 +28,9 @@ const std::string kRecord = "300,260,\"ICON\",\"NAME\",\"CMD\",0\r\n";
 struct FaultList {
   const char* name;
   std::string list;
-  size_t place;             // where the new bytes start
-  std::string new_bytes;    // what goes there
-  std::string after;        // the list after a finish that works
+  size_t place;           // where the new bytes start
+  std::string new_bytes;  // what goes there
+  std::string after;      // the list after a finish that works
 };
 
 std::vector<FaultList> FaultLists() {
@@ -41,8 +41,10 @@ std::vector<FaultList> FaultLists() {
       {"plain", first, first.size(), kRecord, first + kRecord},
       {"no line end", unended, unended.size(), "\r\n" + kRecord, unended + "\r\n" + kRecord},
       {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord, first + kRecord},
-      {"end mark with a short tail", first + "\x1A" "abc", first.size(), kRecord,
-       first + kRecord},
+      {"end mark with a short tail",
+       first + "\x1A"
+               "abc",
+       first.size(), kRecord, first + kRecord},
   };
 }
 
@@ -71,8 +73,7 @@ TEST(ListFaults, AFileSizeLimitAtEveryByteLeavesTheListAsItWas) {
     }
     // With room for the whole record the same limit lets it through.
     WriteBytes(path, test.list);
-    EXPECT_EQ(FinishUnderSizeLimit(dir.Path(), test.place + test.new_bytes.size()), 0)
-        << test.name;
+    EXPECT_EQ(FinishUnderSizeLimit(dir.Path(), test.place + test.new_bytes.size()), 0) << test.name;
     EXPECT_EQ(ReadBytes(path), test.after) << test.name;
   }
 }

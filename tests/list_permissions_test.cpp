@@ -50,9 +50,9 @@ class Unprivileged : public ::testing::Test {
 
   // Runs the wizard to "Finish" as nobody in the lists folder.
   int FinishAsNobody() {
-    return list_test::RunProgram(
-        lists_.Path(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                        tools_.File("wizard-replay"), tools_.File("finish.script")});
+    return list_test::RunProgram(lists_.Path(),
+                                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                  tools_.File("wizard-replay"), tools_.File("finish.script")});
   }
 
   void MakeList(const std::string& name, uid_t owner, mode_t mode) {

@@ -19,8 +19,8 @@ namespace list_test {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/list-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/list-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary folder");
   }
@@ -71,8 +71,7 @@ std::string FinishScript(const Texts& texts) {
     }
     return steps + "click 350 295\n";
   };
-  return page("120 185", texts.command) + page("120 155", texts.name) +
-         page("120 185", texts.icon);
+  return page("120 185", texts.command) + page("120 155", texts.name) + page("120 185", texts.icon);
 }
 
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs, const Texts& texts) {

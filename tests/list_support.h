@@ -69,8 +69,7 @@ std::vector<std::string> ReplayCommand(const std::string& script);
 
 // Starts `command` in `dir` in a child process, its standard output dropped. With a `gate`, the
 // child first waits for one byte from it: one write lets every waiting child go at once.
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command,
-                   int gate = -1);
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1);
 // The same, waiting for its exit status as ChildStatus gives it.
 int RunProgram(const std::string& dir, const std::vector<std::string>& command);
 

@@ -39,8 +39,8 @@ TEST(OddLists, GiveTheLastRecordOrTheRightError) {
   const std::string nul(1, '\0');
   const std::string megabyte(1 << 20, 'm');
   const std::vector<OddList> cases = {
-      {"bytes 0 in texts and numbers",
-       "200" + nul + ",1,a" + nul + "b,\"c" + nul + "d\",e,0\r\n", 0, Record(300, 260)},
+      {"bytes 0 in texts and numbers", "200" + nul + ",1,a" + nul + "b,\"c" + nul + "d\",e,0\r\n",
+       0, Record(300, 260)},
       {"lines ended by a carriage return alone", "1,2,\"a\",\"b\",\"c\",0\r500,1,a,b,c,0\r", 0,
        Record(600, 560)},
       {"lines ended by a line feed alone", "1,2,\"a\",\"b\",\"c\",0\n500,1,a,b,c,0\n", 0,
@@ -62,9 +62,11 @@ TEST(OddLists, GiveTheLastRecordOrTheRightError) {
        platform::kOutOfStringSpace, ""},
       {"a megabyte of digits", std::string(1 << 20, '9') + ",2,\"a\",\"b\",\"c\",0\r\n",
        platform::kOverflow, ""},
-      {"a quote never closed", "1,2,\"a\",\"b\",\"c\",0\r\n3,4,\"abc,\r\n", platform::kInputPastEndOfFile,
-       ""},
-      {"an end mark inside a quoted text", "1,2,\"a\x1A" "b\",\"b\",\"c\",0\r\n",
+      {"a quote never closed", "1,2,\"a\",\"b\",\"c\",0\r\n3,4,\"abc,\r\n",
+       platform::kInputPastEndOfFile, ""},
+      {"an end mark inside a quoted text",
+       "1,2,\"a\x1A"
+       "b\",\"b\",\"c\",0\r\n",
        platform::kInputPastEndOfFile, ""},
       {"seven items on a line", "1,2,\"a\",\"b\",\"c\",0,7\r\n", platform::kInputPastEndOfFile, ""},
       {"five items on a line", "1,2,\"a\",\"b\",0\r\n", platform::kInputPastEndOfFile, ""},

@@ -19,8 +19,8 @@ constexpr char kEndMark = 26;
 // Reads exactly `count` bytes at `offset`. Returns 0 or an errno.
 int ReadAt(FileSystem& fs, int fd, char* buffer, size_t count, uint64_t offset) {
   while (count > 0) {
-    const ssize_t got = RetryOnInterrupt(
-        [&] { return fs.Pread(fd, buffer, count, static_cast<off_t>(offset)); });
+    const ssize_t got =
+        RetryOnInterrupt([&] { return fs.Pread(fd, buffer, count, static_cast<off_t>(offset)); });
     if (got < 0) {
       return errno;
     }
@@ -37,8 +37,8 @@ int ReadAt(FileSystem& fs, int fd, char* buffer, size_t count, uint64_t offset) 
 // Writes all `count` bytes at `offset`, going on after a short write. Returns 0 or an errno.
 int WriteAt(FileSystem& fs, int fd, const char* bytes, size_t count, uint64_t offset) {
   while (count > 0) {
-    const ssize_t put = RetryOnInterrupt(
-        [&] { return fs.Pwrite(fd, bytes, count, static_cast<off_t>(offset)); });
+    const ssize_t put =
+        RetryOnInterrupt([&] { return fs.Pwrite(fd, bytes, count, static_cast<off_t>(offset)); });
     if (put < 0) {
       return errno;
     }
@@ -112,7 +112,8 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
   std::unique_ptr<char[]> chunk(searched ? nullptr : new char[kScanChunk]);
   uint64_t offset = 0;
   while (!searched && offset < place.old_size) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanChunk, place.old_size - offset));
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(kScanChunk, place.old_size - offset));
     const ssize_t got = RetryOnInterrupt(
         [&] { return fs.Pread(fd, chunk.get(), want, static_cast<off_t>(offset)); });
     if (got < 0) {
@@ -122,7 +123,8 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
       place.old_size = place.offset = offset;  // cut shorter since its length was taken
       break;
     }
-    const auto* mark = static_cast<const char*>(std::memchr(chunk.get(), kEndMark, static_cast<size_t>(got)));
+    const auto* mark =
+        static_cast<const char*>(std::memchr(chunk.get(), kEndMark, static_cast<size_t>(got)));
     if (mark != nullptr) {
       place.offset = offset + static_cast<uint64_t>(mark - chunk.get());
       break;

@@ -20,9 +20,8 @@ constexpr uint64_t kRetryPauseMs = 5;
 
 FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine) {
   FileSystem& fs = machine.fs;
-  fd_ = RetryOnInterrupt([&] {
-    return fs.Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-  });
+  fd_ = RetryOnInterrupt(
+      [&] { return fs.Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
   if (fd_ < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }

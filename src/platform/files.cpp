@@ -69,19 +69,33 @@ struct OpenFileState {
   std::string pending;
 };
 
-int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-ssize_t FileSystem::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+int FileSystem::Open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+ssize_t FileSystem::Read(int fd, void* buffer, size_t count) {
+  return ::read(fd, buffer, count);
+}
 ssize_t FileSystem::Pread(int fd, void* buffer, size_t count, off_t offset) {
   return ::pread(fd, buffer, count, offset);
 }
 ssize_t FileSystem::Pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   return ::pwrite(fd, buffer, count, offset);
 }
-int FileSystem::Fsync(int fd) { return ::fsync(fd); }
-int FileSystem::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
-int FileSystem::Flock(int fd, int operation) { return ::flock(fd, operation); }
-int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
-int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileSystem::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
+int FileSystem::Flock(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+int FileSystem::Fstat(int fd, struct stat* status) {
+  return ::fstat(fd, status);
+}
+int FileSystem::Close(int fd) {
+  return ::close(fd);
+}
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -128,7 +142,9 @@ int16_t ErrorForErrno(int error) {
 namespace {
 
 // The wizard only uses file number 1 the right way round; anything else is a slip of its own.
-bool ValidNumber(int16_t number) { return number >= 1 && number <= kMaxFileNumber; }
+bool ValidNumber(int16_t number) {
+  return number >= 1 && number <= kMaxFileNumber;
+}
 
 OpenFileState& FileOpenAs(Machine& machine, int16_t number, int16_t mode) {
   OpenFileState* state = ValidNumber(number) ? machine.files.open[number].get() : nullptr;
@@ -196,8 +212,13 @@ void Close(Machine& machine, std::unique_ptr<OpenFileState> state) {
   if (state->mode == kInputMode) {
     StreamEnd& end = machine.files.last_input_end;
     const struct stat& status = state->status;
-    end = {state->reader->Finished(), status.st_dev, status.st_ino, status.st_size,
-           status.st_mtim, status.st_ctim, state->reader->Consumed()};
+    end = {state->reader->Finished(),
+           status.st_dev,
+           status.st_ino,
+           status.st_size,
+           status.st_mtim,
+           status.st_ctim,
+           state->reader->Consumed()};
     return;
   }
   if (const int error = CommitAppend(machine.fs, state->fd, state->place, state->pending)) {

@@ -12,7 +12,9 @@ namespace {
 constexpr char kEndMark = 26;
 constexpr int kBlank = ' ';
 
-bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+bool IsLineEnd(int byte) {
+  return byte == '\r' || byte == '\n';
+}
 
 // Eight bytes as one word, the first byte lowest.
 uint64_t LoadWord(const char* bytes) {
@@ -116,7 +118,8 @@ class NumberText {
           state_ = State::kDone;
         } else if (radix_value_ <= kMaxMagnitude) {
           // Past 32768 the value only has to stay too large.
-          radix_value_ = radix_value_ * static_cast<uint32_t>(radix_) + static_cast<uint32_t>(digit);
+          radix_value_ =
+              radix_value_ * static_cast<uint32_t>(radix_) + static_cast<uint32_t>(digit);
         }
         return;
       }
@@ -202,7 +205,7 @@ class NumberText {
 
   void AddDigit(unsigned char byte, bool before_point) {
     const int digit = byte - '0';
-    if (kept_ == 0 && !tail_not_zero_ && digit == 0) {
+    if (kept_ == 0 && digit == 0) {
       // A leading zero: only a zero after the point moves the first digit further right.
       if (!before_point) {
         --point_;
@@ -226,7 +229,7 @@ class NumberText {
   uint8_t digits_[kKeptDigits] = {};
   size_t kept_ = 0;
   bool tail_not_zero_ = false;
-  int64_t point_ = 0;  // where the point lies after the first kept digit, in digits
+  int64_t point_ = 0;  // the digits are 0.d1 d2 d3 ... times ten to this
   int64_t exponent_ = 0;
   bool exponent_negative_ = false;
 };
@@ -254,7 +257,9 @@ bool ItemReader::Refill() {
   return length_ > 0;
 }
 
-bool ItemReader::AtEnd() { return Peek() == kEnd; }
+bool ItemReader::AtEnd() {
+  return Peek() == kEnd;
+}
 
 // Consumes the carriage return or line feed that ends a line, and the line feed after a
 // carriage return.
