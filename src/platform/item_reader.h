@@ -25,7 +25,9 @@ class ByteSource {
 // Reads items as the list file holds them: separated by commas and line ends, a text either in
 // double quotes or bare, an integer in decimal (with fraction and exponent), &H hexadecimal or
 // &O octal. The first byte 26 (Ctrl-Z) is the end of the stream and is never consumed. A line
-// feed without a carriage return before it counts as a line end, as CR LF does.
+// feed without a carriage return before it counts as a line end, as CR LF does. Blanks are
+// spaces; a tab is an ordinary byte. An integer is rounded half to even; its exponent may be
+// written with E or D; &H and &O digits are an unsigned value, so &HFFFF is out of range.
 class ItemReader {
  public:
   // The longest text that a string can hold.
