@@ -1,0 +1,172 @@
+// The demo: the sample list keeps the shape the wizard writes, its scripts still walk through the
+// three pages with wizard-replay, and the pictures they make show the pages as laid out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "page_look.h"
+#include "png_picture.h"
+#include "wizard_run.h"
+
+namespace wizard_test {
+namespace {
+
+const std::filesystem::path kDemo = SOURCE_DIR "/demo";
+
+// Runs `program` with `arguments` in `folder`, its standard output into `folder`/stdout, and
+// returns its exit status (-1 when it did not exit).
+int RunInFolder(const std::filesystem::path& folder, const std::string& program,
+                const std::vector<std::string>& arguments) {
+  const std::string output = (folder / "stdout").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+::testing::AssertionResult PictureShows(const std::filesystem::path& path,
+                                        const ExpectedScreen& expected) {
+  std::string error;
+  const std::optional<platform::Surface> picture = ReadPicture(path.string(), error);
+  if (!picture) {
+    return ::testing::AssertionFailure() << error;
+  }
+  return SameScreen(*picture, expected);
+}
+
+struct Shot {
+  std::string name;
+  const PageLook& look;
+  std::string field_text;
+};
+
+struct DemoScript {
+  std::string file;
+  std::string new_record;
+  std::vector<Shot> shots;
+};
+
+// What each demo script is to do; a script added without an entry here fails the test below.
+const std::vector<DemoScript>& DemoScripts() {
+  static const std::vector<DemoScript> scripts = {
+      {"add-shortcut.script",
+       "500,460,\"C:\\ICONS\\CHESS.ICO\",\"Chess\",\"C:\\GAMES\\CHESS\\CHESS.EXE /EASY\",0\r\n",
+       {{"page-1-command-line.png", CommandLineLook(), "C:\\GAMES\\CHESS\\CHESS.EXE /EASY"},
+        {"page-2-name.png", NameLook(), "Chess"},
+        {"page-3-icon.png", IconLook(), "C:\\ICONS\\CHESS.ICO"},
+        {"final.png", IconLook(), "C:\\ICONS\\CHESS.ICO"}}},
+  };
+  return scripts;
+}
+
+// Every record as the wizard writes it, each one's integers following from the record before:
+// the first +100, the second the first before +60.
+TEST(Demo, SampleListHasTheWizardsRecordForm) {
+  const std::optional<std::string> list = ReadBytes(kDemo / "desktop");
+  ASSERT_TRUE(list);
+  const std::regex record("(-?[0-9]+),(-?[0-9]+),\"[^\"]*\",\"[^\"]{0,10}\",\"[^\"]*\",0\r\n");
+  std::vector<int> firsts;
+  auto position = list->cbegin();
+  std::smatch match;
+  while (position != list->cend()) {
+    ASSERT_TRUE(std::regex_search(position, list->cend(), match, record,
+                                  std::regex_constants::match_continuous))
+        << "not a record at byte " << (position - list->cbegin());
+    const int first = std::stoi(match[1]);
+    if (!firsts.empty()) {
+      EXPECT_EQ(first, firsts.back() + 100);
+      EXPECT_EQ(std::stoi(match[2]), firsts.back() + 60);
+    }
+    firsts.push_back(first);
+    position = match[0].second;
+  }
+  EXPECT_GE(firsts.size(), 2u);
+}
+
+TEST(Demo, EveryScriptHasItsExpectations) {
+  for (const auto& entry : std::filesystem::directory_iterator(kDemo)) {
+    if (entry.path().extension() == ".script") {
+      const std::string file = entry.path().filename().string();
+      bool known = false;
+      for (const DemoScript& script : DemoScripts()) {
+        known = known || script.file == file;
+      }
+      EXPECT_TRUE(known) << file;
+    }
+  }
+}
+
+// Each script on a scratch copy of the sample list: exit 0, its shots show the pages with the
+// typed texts, and the list gains exactly the one record.
+TEST(Demo, ScriptsRunOnACopyOfTheSampleList) {
+  const std::optional<std::string> sample = ReadBytes(kDemo / "desktop");
+  ASSERT_TRUE(sample);
+  for (const DemoScript& script : DemoScripts()) {
+    SCOPED_TRACE(script.file);
+    ScratchFolder folder;
+    WriteBytes(folder.path() / "desktop", *sample);
+    const int status = RunInFolder(folder.path(), WIZARD_REPLAY,
+                                   {"--shots", "shots", (kDemo / script.file).string()});
+    EXPECT_EQ(status, 0) << ReadBytes(folder.path() / "stdout").value_or("");
+    EXPECT_EQ(ReadBytes(folder.path() / "desktop"), *sample + script.new_record);
+    for (const Shot& shot : script.shots) {
+      SCOPED_TRACE(shot.name);
+      EXPECT_TRUE(PictureShows(folder.path() / "shots" / shot.name,
+                               PageScreenWithField(shot.look, shot.field_text)));
+    }
+  }
+}
+
+// The pictures shown in the documentation are the pages as laid out, with the demo's texts.
+TEST(Demo, CheckedInPicturesShowThePages) {
+  for (const DemoScript& script : DemoScripts()) {
+    for (const Shot& shot : script.shots) {
+      if (shot.name.rfind("page-", 0) == 0) {
+        SCOPED_TRACE(shot.name);
+        EXPECT_TRUE(PictureShows(std::filesystem::path(SOURCE_DIR) / "docs/pictures" / shot.name,
+                                 PageScreenWithField(shot.look, shot.field_text)));
+      }
+    }
+  }
+}
+
+// make-pictures run from a copy of demo/ writes the three pictures into that copy's tree.
+TEST(Demo, MakePicturesWritesThePagePictures) {
+  ScratchFolder tree;
+  std::filesystem::copy(kDemo, tree.path() / "demo", std::filesystem::copy_options::recursive);
+  const int status =
+      RunInFolder(tree.path(), (tree.path() / "demo/make-pictures").string(), {WIZARD_REPLAY});
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(tree.path() / "demo/desktop"), ReadBytes(kDemo / "desktop"));
+  for (const Shot& shot : DemoScripts().front().shots) {
+    if (shot.name.rfind("page-", 0) == 0) {
+      SCOPED_TRACE(shot.name);
+      EXPECT_TRUE(PictureShows(tree.path() / "docs/pictures" / shot.name,
+                               PageScreenWithField(shot.look, shot.field_text)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wizard_test
