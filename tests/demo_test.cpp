@@ -52,7 +52,7 @@ int RunInFolder(const std::filesystem::path& folder, const std::string& program,
   if (!picture) {
     return ::testing::AssertionFailure() << error;
   }
-  return SameScreen(*picture, expected);
+  return pixel_expect::ScreenMatches(*picture, expected);
 }
 
 struct Shot {

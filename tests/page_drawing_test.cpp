@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "expected_screen.h"
 #include "page_look.h"
 #include "wizard_run.h"
 
@@ -45,18 +45,16 @@ TEST(PageDrawing, EachPageCoversTheScreenExactlyAsLaidOut) {
     const RunResult run = RunScript(folder.path(), page.script + "wait 2\n");
     EXPECT_EQ(run.End(), "end script");
     EXPECT_TRUE(run.pointer_visible);
-    EXPECT_TRUE(SameScreen(run.screen, PageScreenWithField(page.look, page.field_text)));
+    EXPECT_TRUE(
+        pixel_expect::ScreenMatches(run.screen, PageScreenWithField(page.look, page.field_text)));
   }
 }
 
 // Pixels worked out one by one, apart from the painted pictures above: window corners and edges,
 // the separator's ends, the field box's corners and the buttons' bevels and untouched rims.
-struct Pixel {
-  int x, y;
-  uint8_t colour;
-};
+using pixel_expect::PixelFact;
 
-constexpr Pixel kCommonPixels[] = {
+const std::vector<PixelFact> kCommonPixels = {
     {100, 100, kLightGrey},
     {450, 100, kBlack},
     {449, 101, kDarkGrey},
@@ -115,7 +113,7 @@ constexpr Pixel kCommonPixels[] = {
 struct FieldPixels {
   const char* page;
   std::string script;
-  Pixel pixels[8];
+  std::vector<PixelFact> pixels;
 };
 
 TEST(PageDrawing, StatedPixelsOfEveryPage) {
@@ -155,14 +153,9 @@ TEST(PageDrawing, StatedPixelsOfEveryPage) {
     SCOPED_TRACE(page.page);
     ScratchFolder folder;
     const RunResult run = RunScript(folder.path(), page.script + "wait 2\n");
-    for (const Pixel& pixel : kCommonPixels) {
-      EXPECT_EQ(int{run.screen.At(pixel.x, pixel.y)}, int{pixel.colour})
-          << "at (" << pixel.x << ", " << pixel.y << ")";
-    }
-    for (const Pixel& pixel : page.pixels) {
-      EXPECT_EQ(int{run.screen.At(pixel.x, pixel.y)}, int{pixel.colour})
-          << "at (" << pixel.x << ", " << pixel.y << ")";
-    }
+    const platform::Surface black;
+    EXPECT_TRUE(pixel_expect::PixelsAre(run.screen, black, kCommonPixels));
+    EXPECT_TRUE(pixel_expect::PixelsAre(run.screen, black, page.pixels));
   }
 }
 

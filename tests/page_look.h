@@ -1,14 +1,23 @@
 // How each wizard page looks when it waits, worked out from its layout: the window, its lines of
-// text, the separator, the field box and the two buttons, painted into an ExpectedScreen.
+// text, the separator, the field box and the two buttons, stated on an expected screen.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "expected_screen.h"
+#include "pixel_expect.h"
+#include "platform/palette.h"
+#include "platform/surface.h"
 
 namespace wizard_test {
+
+using pixel_expect::ExpectedScreen;
+using platform::kBlack;
+using platform::kBlue;
+using platform::kDarkGrey;
+using platform::kLightGrey;
+using platform::kWhite;
 
 struct PageLook {
   std::string title;
@@ -53,14 +62,14 @@ inline const PageLook& IconLook() {
 // dark grey on column 449 from row 101 and on row 319 from column 101; black on column 450 and
 // row 320; blue title bar (103, 103)-(447, 115) with the title in white from (110, 106).
 inline void PaintWindow(ExpectedScreen& screen, const std::string& title) {
-  screen.Fill(100, 100, 450, 320, kLightGrey);
-  screen.Fill(101, 101, 448, 101, kWhite);
-  screen.Fill(101, 101, 101, 318, kWhite);
-  screen.Fill(449, 101, 449, 319, kDarkGrey);
-  screen.Fill(101, 319, 449, 319, kDarkGrey);
-  screen.Fill(450, 100, 450, 320, kBlack);
-  screen.Fill(100, 320, 450, 320, kBlack);
-  screen.Fill(103, 103, 447, 115, kBlue);
+  screen.Rect(100, 100, 450, 320, kLightGrey);
+  screen.Rect(101, 101, 448, 101, kWhite);
+  screen.Rect(101, 101, 101, 318, kWhite);
+  screen.Rect(449, 101, 449, 319, kDarkGrey);
+  screen.Rect(101, 319, 449, 319, kDarkGrey);
+  screen.Rect(450, 100, 450, 320, kBlack);
+  screen.Rect(100, 320, 450, 320, kBlack);
+  screen.Rect(103, 103, 447, 115, kBlue);
   screen.Text(title, 110, 106, kWhite);
 }
 
@@ -69,9 +78,9 @@ inline void PaintWindow(ExpectedScreen& screen, const std::string& title) {
 // them.
 inline void PaintFieldBox(ExpectedScreen& screen, int x, int y, int cells) {
   const int w = 8 * cells;
-  screen.Fill(x, y, x + w, y + 12, kWhite);
-  screen.Fill(x, y, x + w, y, kDarkGrey);
-  screen.Fill(x, y, x, y + 12, kDarkGrey);
+  screen.Rect(x, y, x + w, y + 12, kWhite);
+  screen.Rect(x, y, x + w, y, kDarkGrey);
+  screen.Rect(x, y, x, y + 12, kDarkGrey);
 }
 
 // A raised button: x2 = x + 8 * length + 52, y2 = y + 23. The two outermost rows and columns are
@@ -82,15 +91,15 @@ inline void PaintFieldBox(ExpectedScreen& screen, int x, int y, int cells) {
 inline void PaintRaisedButton(ExpectedScreen& screen, int x, int y, const std::string& caption) {
   const int x2 = x + 8 * static_cast<int>(caption.size()) + 52;
   const int y2 = y + 23;
-  screen.Fill(x + 2, y + 2, x2 - 2, y2 - 2, kLightGrey);
-  screen.Fill(x + 2, y + 2, x2 - 3, y + 2, kWhite);
-  screen.Fill(x + 2, y + 3, x2 - 4, y + 3, kWhite);
-  screen.Fill(x + 2, y + 2, x + 2, y2 - 3, kWhite);
-  screen.Fill(x + 3, y + 2, x + 3, y2 - 4, kWhite);
-  screen.Fill(x + 2, y2 - 2, x2 - 2, y2 - 2, kDarkGrey);
-  screen.Fill(x2 - 2, y + 2, x2 - 2, y2 - 2, kDarkGrey);
-  screen.Fill(x + 3, y2 - 3, x2 - 3, y2 - 3, kDarkGrey);
-  screen.Fill(x2 - 3, y + 3, x2 - 3, y2 - 3, kDarkGrey);
+  screen.Rect(x + 2, y + 2, x2 - 2, y2 - 2, kLightGrey);
+  screen.Rect(x + 2, y + 2, x2 - 3, y + 2, kWhite);
+  screen.Rect(x + 2, y + 3, x2 - 4, y + 3, kWhite);
+  screen.Rect(x + 2, y + 2, x + 2, y2 - 3, kWhite);
+  screen.Rect(x + 3, y + 2, x + 3, y2 - 4, kWhite);
+  screen.Rect(x + 2, y2 - 2, x2 - 2, y2 - 2, kDarkGrey);
+  screen.Rect(x2 - 2, y + 2, x2 - 2, y2 - 2, kDarkGrey);
+  screen.Rect(x + 3, y2 - 3, x2 - 3, y2 - 3, kDarkGrey);
+  screen.Rect(x2 - 3, y + 3, x2 - 3, y2 - 3, kDarkGrey);
   screen.Text(caption, x + 26, y + 8, kBlack);
 }
 
@@ -100,16 +109,16 @@ inline void PaintPage(ExpectedScreen& screen, const PageLook& look) {
   for (const auto& [y, text] : look.lines) {
     screen.Text(text, 110, y, kBlack);
   }
-  screen.Fill(105, 280, 445, 280, kDarkGrey);
-  screen.Fill(105, 281, 445, 281, kWhite);
+  screen.Rect(105, 280, 445, 280, kDarkGrey);
+  screen.Rect(105, 281, 445, 281, kWhite);
   PaintFieldBox(screen, 110, look.field_y, look.field_cells);
   PaintRaisedButton(screen, 340, 288, look.forward);
   PaintRaisedButton(screen, 210, 288, "Cancel");
 }
 
-// A black screen with only the page on it.
+// A black screen, as the graphics mode starts, with only the page on it.
 inline ExpectedScreen PageScreen(const PageLook& look) {
-  ExpectedScreen screen;
+  ExpectedScreen screen{platform::Surface()};
   PaintPage(screen, look);
   return screen;
 }

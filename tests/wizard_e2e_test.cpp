@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "expected_screen.h"
 #include "page_look.h"
 #include "wizard_run.h"
 
@@ -75,7 +74,7 @@ TEST_F(WizardRun, RoadOfOneRunAppendsOneRecord) {
   EXPECT_EQ(List(), kList + NewRecord("shortcut", "Editor", "C:\\APPS\\EDIT.EXE /R"));
   EXPECT_EQ(Names(), std::vector<std::string>{"desktop"});
   EXPECT_FALSE(run.pointer_visible);
-  EXPECT_TRUE(SameScreen(run.screen, PageScreen(IconLook())));
+  EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreen(IconLook())));
 }
 
 struct FinishCase {
@@ -157,7 +156,7 @@ TEST_F(WizardRun, CancelAndEscapeEndEveryPageWithoutWriting) {
       EXPECT_EQ(run.pointer_visible, way.pointer_visible);
       EXPECT_EQ(List(), kList);
       EXPECT_EQ(Names(), std::vector<std::string>{"desktop"});
-      EXPECT_TRUE(SameScreen(run.screen, PageScreen(page.look)));
+      EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreen(page.look)));
     }
   }
 }
@@ -170,7 +169,7 @@ TEST_F(WizardRun, EscapeInsideTheFieldDoesNotEndThePage) {
         Run(page.way + "click " + page.field + "\nkey Escape\ntype ok\nkey Enter\nwait 4\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.End(), "end script");
-    EXPECT_TRUE(SameScreen(run.screen, PageScreenWithField(page.look, "ok")));
+    EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreenWithField(page.look, "ok")));
     EXPECT_EQ(List(), kList);
   }
 }
@@ -225,7 +224,7 @@ TEST_F(WizardRun, DeadPixelsOfFieldsAndButtons) {
     } else {
       EXPECT_EQ(run.Count("hide"), page.hides_on_the_way);
       EXPECT_EQ(run.End(), "end script");
-      EXPECT_TRUE(SameScreen(run.screen, PageScreen(page.look)));
+      EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreen(page.look)));
     }
   }
 }
@@ -251,7 +250,7 @@ TEST_F(WizardRun, PressesOnNextThatStillAdvance) {
     const RunResult run = Run(test.steps + "wait 4\n");
     EXPECT_EQ(run.End(), "end script");
     EXPECT_TRUE(run.pointer_visible);
-    EXPECT_TRUE(SameScreen(run.screen, PageScreen(test.arrives_at)));
+    EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreen(test.arrives_at)));
   }
 }
 
@@ -275,7 +274,7 @@ TEST_F(WizardRun, KeysTypedWhileAPageWaitsNeverReachAField) {
     SCOPED_TRACE(test.name);
     const RunResult run = Run(test.steps + "wait 4\n");
     EXPECT_EQ(run.End(), "end script");
-    EXPECT_TRUE(SameScreen(run.screen, PageScreenWithField(test.look, "ok")));
+    EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreenWithField(test.look, "ok")));
   }
 }
 
@@ -288,7 +287,7 @@ TEST_F(WizardRun, HeldButtonOverTheFieldOpensANewEntryAfterEnter) {
                               "\ndown\ntype first\nkey Enter\nup\ntype again\nkey Enter\nwait 4\n");
     EXPECT_EQ(run.End(), "end script");
     EXPECT_EQ(run.Count("hide"), page.hides_on_the_way + 2);
-    EXPECT_TRUE(SameScreen(run.screen, PageScreenWithField(page.look, "again")));
+    EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, PageScreenWithField(page.look, "again")));
   }
 }
 
