@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "page_look.h"
@@ -80,28 +82,58 @@ const std::vector<DemoScript>& DemoScripts() {
   return scripts;
 }
 
+struct SampleRecord {
+  int first = 0, second = 0;
+  std::string texts[3];  // icon path, name, command line
+};
+
+// One record in the form the wizard writes: int,int,"text","text","text",0 and CR LF. Returns
+// the bytes after it, or nothing when `list` does not start with such a record.
+std::optional<std::string_view> ParseRecord(std::string_view list, SampleRecord& record) {
+  auto integer = [&list](int& value) {
+    const auto [end, error] = std::from_chars(list.data(), list.data() + list.size(), value);
+    if (error != std::errc() || end == list.data() + list.size() || *end != ',') {
+      return false;
+    }
+    list.remove_prefix(static_cast<size_t>(end - list.data()) + 1);
+    return true;
+  };
+  auto text = [&list](std::string& value) {
+    const size_t close = list.size() > 1 && list[0] == '"' ? list.find('"', 1) : list.npos;
+    if (close == list.npos || close + 1 >= list.size() || list[close + 1] != ',') {
+      return false;
+    }
+    value = std::string(list.substr(1, close - 1));
+    list.remove_prefix(close + 2);
+    return true;
+  };
+  if (!integer(record.first) || !integer(record.second) || !text(record.texts[0]) ||
+      !text(record.texts[1]) || !text(record.texts[2]) || list.substr(0, 3) != "0\r\n") {
+    return std::nullopt;
+  }
+  return list.substr(3);
+}
+
 // Every record as the wizard writes it, each one's integers following from the record before:
-// the first +100, the second the first before +60.
+// the first +100, the second the first before +60. Names fit the name field's ten characters.
 TEST(Demo, SampleListHasTheWizardsRecordForm) {
   const std::optional<std::string> list = ReadBytes(kDemo / "desktop");
   ASSERT_TRUE(list);
-  const std::regex record("(-?[0-9]+),(-?[0-9]+),\"[^\"]*\",\"[^\"]{0,10}\",\"[^\"]*\",0\r\n");
-  std::vector<int> firsts;
-  auto position = list->cbegin();
-  std::smatch match;
-  while (position != list->cend()) {
-    ASSERT_TRUE(std::regex_search(position, list->cend(), match, record,
-                                  std::regex_constants::match_continuous))
-        << "not a record at byte " << (position - list->cbegin());
-    const int first = std::stoi(match[1]);
-    if (!firsts.empty()) {
-      EXPECT_EQ(first, firsts.back() + 100);
-      EXPECT_EQ(std::stoi(match[2]), firsts.back() + 60);
+  std::string_view rest = *list;
+  std::vector<SampleRecord> records;
+  while (!rest.empty()) {
+    SampleRecord record;
+    const std::optional<std::string_view> after = ParseRecord(rest, record);
+    ASSERT_TRUE(after) << "not a record at byte " << (list->size() - rest.size());
+    EXPECT_LE(record.texts[1].size(), 10u) << record.texts[1];
+    if (!records.empty()) {
+      EXPECT_EQ(record.first, records.back().first + 100);
+      EXPECT_EQ(record.second, records.back().first + 60);
     }
-    firsts.push_back(first);
-    position = match[0].second;
+    records.push_back(record);
+    rest = *after;
   }
-  EXPECT_GE(firsts.size(), 2u);
+  EXPECT_GE(records.size(), 2u);
 }
 
 TEST(Demo, EveryScriptHasItsExpectations) {
