@@ -36,8 +36,8 @@ TEST(PageDrawing, EachPageCoversTheScreenExactlyAsLaidOut) {
       {"command-line page on the fresh screen", "", CommandLineLook(), ""},
       {"name page over the first page", kToNamePage, NameLook(), ""},
       {"icon page over the name page", kToIconPage, IconLook(), ""},
-      {"name page over a second name page entry",
-       kToNamePage + "click 150 155\ntype ab\nkey Enter\n", NameLook(), "ab"},
+      {"name page holding a typed name", kToNamePage + "click 150 155\ntype ab\nkey Enter\n",
+       NameLook(), "ab"},
   };
   for (const PageCase& page : cases) {
     SCOPED_TRACE(page.name);
