@@ -1,60 +1,66 @@
 // The demo: the sample list keeps the shape the wizard writes, its scripts still walk through the
 // three pages with wizard-replay, and the pictures they make show the pages as laid out.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "page_look.h"
-#include "png_picture.h"
-#include "wizard_run.h"
+#include "png_reader.h"
+#include "replay_process.h"
+#include "temp_dir.h"
 
 namespace wizard_test {
 namespace {
 
 const std::filesystem::path kDemo = SOURCE_DIR "/demo";
 
-// Runs `program` with `arguments` in `folder`, its standard output into `folder`/stdout, and
-// returns its exit status (-1 when it did not exit).
-int RunInFolder(const std::filesystem::path& folder, const std::string& program,
-                const std::vector<std::string>& arguments) {
-  const std::string output = (folder / "stdout").string();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(folder.c_str()) != 0) {
-      _exit(127);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return -1;
-  }
-  return WEXITSTATUS(status);
-}
+// The wizard's colours as a picture shows them: 6-bit levels 0, 21, 42 and 63 are the bytes 00,
+// 55, AA and FF.
+struct ShownColour {
+  int index;
+  uint32_t rgb;
+};
+constexpr ShownColour kShownColours[] = {
+    {kBlack, 0x000000},    {kBlue, 0x0000AA},  {kLightGrey, 0xAAAAAA},
+    {kDarkGrey, 0x555555}, {kWhite, 0xFFFFFF},
+};
 
+// The picture as palette indices, compared with the expected screen.
 ::testing::AssertionResult PictureShows(const std::filesystem::path& path,
                                         const ExpectedScreen& expected) {
+  PngPicture picture;
   std::string error;
-  const std::optional<platform::Surface> picture = ReadPicture(path.string(), error);
-  if (!picture) {
+  if (!ReadPng(path.string(), picture, error)) {
     return ::testing::AssertionFailure() << error;
   }
-  return pixel_expect::ScreenMatches(*picture, expected);
+  if (picture.width != platform::kScreenWidth || picture.height != platform::kScreenHeight) {
+    return ::testing::AssertionFailure()
+           << path << " is " << picture.width << "x" << picture.height;
+  }
+  auto screen = std::make_unique<platform::Surface>();
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      const ShownColour* shown = nullptr;
+      for (const ShownColour& colour : kShownColours) {
+        shown = colour.rgb == picture.At(x, y) ? &colour : shown;
+      }
+      if (shown == nullptr) {
+        return ::testing::AssertionFailure()
+               << path << ": colour " << std::hex << picture.At(x, y) << std::dec << " at (" << x
+               << ", " << y << ") is none the wizard draws with";
+      }
+      screen->Set(x, y, static_cast<uint8_t>(shown->index));
+    }
+  }
+  return pixel_expect::ScreenMatches(*screen, expected);
 }
 
 struct Shot {
@@ -117,14 +123,13 @@ std::optional<std::string_view> ParseRecord(std::string_view list, SampleRecord&
 // Every record as the wizard writes it, each one's integers following from the record before:
 // the first +100, the second the first before +60. Names fit the name field's ten characters.
 TEST(Demo, SampleListHasTheWizardsRecordForm) {
-  const std::optional<std::string> list = ReadBytes(kDemo / "desktop");
-  ASSERT_TRUE(list);
-  std::string_view rest = *list;
+  const std::string list = TempDir::ReadBytes(kDemo / "desktop");
+  std::string_view rest = list;
   std::vector<SampleRecord> records;
   while (!rest.empty()) {
     SampleRecord record;
     const std::optional<std::string_view> after = ParseRecord(rest, record);
-    ASSERT_TRUE(after) << "not a record at byte " << (list->size() - rest.size());
+    ASSERT_TRUE(after) << "not a record at byte " << (list.size() - rest.size());
     EXPECT_LE(record.texts[1].size(), 10u) << record.texts[1];
     if (!records.empty()) {
       EXPECT_EQ(record.first, records.back().first + 100);
@@ -152,19 +157,19 @@ TEST(Demo, EveryScriptHasItsExpectations) {
 // Each script on a scratch copy of the sample list: exit 0, its shots show the pages with the
 // typed texts, and the list gains exactly the one record.
 TEST(Demo, ScriptsRunOnACopyOfTheSampleList) {
-  const std::optional<std::string> sample = ReadBytes(kDemo / "desktop");
-  ASSERT_TRUE(sample);
+  const std::string sample = TempDir::ReadBytes(kDemo / "desktop");
+  ASSERT_FALSE(sample.empty());
   for (const DemoScript& script : DemoScripts()) {
     SCOPED_TRACE(script.file);
-    ScratchFolder folder;
-    WriteBytes(folder.path() / "desktop", *sample);
-    const int status = RunInFolder(folder.path(), WIZARD_REPLAY,
-                                   {"--shots", "shots", (kDemo / script.file).string()});
-    EXPECT_EQ(status, 0) << ReadBytes(folder.path() / "stdout").value_or("");
-    EXPECT_EQ(ReadBytes(folder.path() / "desktop"), *sample + script.new_record);
+    TempDir folder;
+    folder.Write("desktop", sample);
+    const ReplayResult run =
+        RunReplay(folder.Path(), {"--shots", "shots", (kDemo / script.file).string()});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(folder.Read("desktop"), sample + script.new_record);
     for (const Shot& shot : script.shots) {
       SCOPED_TRACE(shot.name);
-      EXPECT_TRUE(PictureShows(folder.path() / "shots" / shot.name,
+      EXPECT_TRUE(PictureShows(folder / "shots" / shot.name,
                                PageScreenWithField(shot.look, shot.field_text)));
     }
   }
@@ -183,18 +188,20 @@ TEST(Demo, CheckedInPicturesShowThePages) {
   }
 }
 
-// make-pictures run from a copy of demo/ writes the three pictures into that copy's tree.
+// make-pictures run from a copy of demo/ writes the three pictures into that copy's tree and
+// leaves the sample list as it was.
 TEST(Demo, MakePicturesWritesThePagePictures) {
-  ScratchFolder tree;
-  std::filesystem::copy(kDemo, tree.path() / "demo", std::filesystem::copy_options::recursive);
-  const int status =
-      RunInFolder(tree.path(), (tree.path() / "demo/make-pictures").string(), {WIZARD_REPLAY});
-  ASSERT_EQ(status, 0);
-  EXPECT_EQ(ReadBytes(tree.path() / "demo/desktop"), ReadBytes(kDemo / "desktop"));
+  TempDir tree;
+  std::filesystem::copy(kDemo, tree / "demo", std::filesystem::copy_options::recursive);
+  const std::string command = "'" + (tree / "demo/make-pictures").string() + "' '" + WIZARD_REPLAY +
+                              "' >'" + (tree / "output").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tree.Read("output");
+  EXPECT_EQ(tree.Read("demo/desktop"), TempDir::ReadBytes(kDemo / "desktop"));
   for (const Shot& shot : DemoScripts().front().shots) {
     if (shot.name.rfind("page-", 0) == 0) {
       SCOPED_TRACE(shot.name);
-      EXPECT_TRUE(PictureShows(tree.path() / "docs/pictures" / shot.name,
+      EXPECT_TRUE(PictureShows(tree / "docs/pictures" / shot.name,
                                PageScreenWithField(shot.look, shot.field_text)));
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page_look.h"
+#include "temp_dir.h"
 #include "wizard_run.h"
 
 namespace wizard_test {
@@ -41,8 +42,8 @@ TEST(PageDrawing, EachPageCoversTheScreenExactlyAsLaidOut) {
   };
   for (const PageCase& page : cases) {
     SCOPED_TRACE(page.name);
-    ScratchFolder folder;
-    const RunResult run = RunScript(folder.path(), page.script + "wait 2\n");
+    TempDir folder;
+    const RunResult run = RunScript(folder.Path(), page.script + "wait 2\n");
     EXPECT_EQ(run.End(), "end script");
     EXPECT_TRUE(run.pointer_visible);
     EXPECT_TRUE(
@@ -151,8 +152,8 @@ TEST(PageDrawing, StatedPixelsOfEveryPage) {
   };
   for (const FieldPixels& page : cases) {
     SCOPED_TRACE(page.page);
-    ScratchFolder folder;
-    const RunResult run = RunScript(folder.path(), page.script + "wait 2\n");
+    TempDir folder;
+    const RunResult run = RunScript(folder.Path(), page.script + "wait 2\n");
     const platform::Surface black;
     EXPECT_TRUE(pixel_expect::PixelsAre(run.screen, black, kCommonPixels));
     EXPECT_TRUE(pixel_expect::PixelsAre(run.screen, black, page.pixels));
@@ -162,8 +163,8 @@ TEST(PageDrawing, StatedPixelsOfEveryPage) {
 // "Command Line:" stands one empty text row below the two lines above it: row 150 to 157 hold no
 // text on the first page, and the label's cells begin at row 160.
 TEST(PageDrawing, CommandLineLabelLeavesAnEmptyRowAboveIt) {
-  ScratchFolder folder;
-  const RunResult run = RunScript(folder.path(), "wait 2\n");
+  TempDir folder;
+  const RunResult run = RunScript(folder.Path(), "wait 2\n");
   for (int y = 148; y <= 159; ++y) {
     for (int x = 102; x <= 448; ++x) {
       ASSERT_EQ(int{run.screen.At(x, y)}, int{kLightGrey}) << "at (" << x << ", " << y << ")";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page_look.h"
+#include "temp_dir.h"
 #include "wizard_run.h"
 
 namespace wizard_test {
@@ -53,13 +54,13 @@ std::string Entry(const std::string& field, const std::string& text) {
 
 class WizardRun : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(folder_.path() / "desktop", kList); }
+  void SetUp() override { folder_.Write("desktop", kList); }
 
-  RunResult Run(const std::string& script) { return RunScript(folder_.path(), script); }
-  std::optional<std::string> List() const { return ReadBytes(folder_.path() / "desktop"); }
-  std::vector<std::string> Names() const { return FolderNames(folder_.path()); }
+  RunResult Run(const std::string& script) { return RunScript(folder_.Path(), script); }
+  std::string List() const { return folder_.Read("desktop"); }
+  std::vector<std::string> Names() const { return FolderNames(folder_.Path()); }
 
-  ScratchFolder folder_;
+  TempDir folder_;
 };
 
 // The whole road: a command line, a name, the icon field left alone, "Finish". The record takes
@@ -120,7 +121,7 @@ TEST_F(WizardRun, FinishWritesTheTextsOfAllPages) {
   };
   for (const FinishCase& test : cases) {
     SCOPED_TRACE(test.name);
-    WriteBytes(folder_.path() / "desktop", kList);
+    folder_.Write("desktop", kList);
     const RunResult run = Run(test.command_steps + kPressForward + test.name_steps + kPressForward +
                               test.icon_steps + test.finish_steps + "wait 2\n");
     EXPECT_EQ(run.status, 0);
