@@ -5,8 +5,10 @@
 void CommandLinePage(platform::Machine& machine) {
   const PageLayout layout{
       .title = "Create Shortcut",
-      .lines = {"Type the location and name of the item", "you want to create a shortcut for.",
-                "Command Line:"},
+      // The label stands apart from the two lines above it, one empty row of text between.
+      .lines = {{130, "Type the location and name of the item"},
+                {140, "you want to create a shortcut for."},
+                {160, "Command Line:"}},
       .field_y = 180,
       .box_cells = 38,
       .hit_width = 304,

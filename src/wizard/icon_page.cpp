@@ -6,8 +6,9 @@
 void IconPage(platform::Machine& machine) {
   const PageLayout layout{
       .title = "Program Icon",
-      .lines = {"Type the path and filename for", "the program icon. You can use the default",
-                "icon by leaving the space blank"},
+      .lines = {{130, "Type the path and filename for"},
+                {140, "the program icon. You can use the default"},
+                {150, "icon by leaving the space blank"}},
       .field_y = 180,
       .box_cells = 38,
       .hit_width = 304,

@@ -6,7 +6,7 @@ void NamePage(platform::Machine& machine) {
   // EditField widens the 10-cell field to the 12 cells drawn here.
   const PageLayout layout{
       .title = "Name for the shortcut",
-      .lines = {"Please select a name for the shortcut:"},
+      .lines = {{130, "Please select a name for the shortcut:"}},
       .field_y = 150,
       .box_cells = 12,
       .hit_width = 80,

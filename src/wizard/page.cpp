@@ -15,7 +15,7 @@ using namespace platform;
 namespace {
 
 constexpr int16_t kWindowLeft = 100, kWindowTop = 100, kWindowRight = 450, kWindowBottom = 320;
-constexpr int16_t kTextX = 110, kFirstLineY = 130, kLineStep = 10;
+constexpr int16_t kTextX = 110;
 constexpr int16_t kFieldX = 110, kFieldHitHeight = 10;
 constexpr int16_t kSeparatorLeft = 105, kSeparatorRight = 445, kSeparatorY = 280;
 constexpr int16_t kButtonY = 288, kForwardX = 340, kCancelX = 210;
@@ -28,11 +28,9 @@ const std::string kCancelCaption = "Cancel";
 void DrawPage(Machine& machine, const PageLayout& layout) {
   DrawWindow(machine, kLightGrey, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom,
              layout.title, kWhite);
-  int16_t line_y = kFirstLineY;
-  for (const std::string& line : layout.lines) {
+  for (const PageLine& line : layout.lines) {
     int16_t text_x = kTextX;
-    DrawText(machine, line, text_x, line_y, kBlack);
-    line_y = static_cast<int16_t>(line_y + kLineStep);
+    DrawText(machine, line.text, text_x, line.y, kBlack);
   }
   DrawSolid(machine, kSeparatorLeft, kSeparatorY, kSeparatorRight, kSeparatorY, kDarkGrey,
             kOutline);

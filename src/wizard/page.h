@@ -9,13 +9,19 @@
 
 #include "platform/machine.h"
 
+// A line of the page's text, drawn in black from x 110.
+struct PageLine {
+  int16_t y = 0;
+  std::string text;
+};
+
 struct PageLayout {
   std::string title;
-  std::vector<std::string> lines;  // at (110, 130), (110, 140), ...
-  int16_t field_y = 0;             // the field is at x 110
-  int16_t box_cells = 0;           // width of the box the page draws
-  int16_t hit_width = 0;           // the field's hit rectangle is (110, field_y, hit_width, 10)
-  int16_t edit_width = 0;          // width and maximum length given to EditField
+  std::vector<PageLine> lines;
+  int16_t field_y = 0;     // the field is at x 110
+  int16_t box_cells = 0;   // width of the box the page draws
+  int16_t hit_width = 0;   // the field's hit rectangle is (110, field_y, hit_width, 10)
+  int16_t edit_width = 0;  // width and maximum length given to EditField
   int16_t max_length = 0;
   std::string forward_caption;  // "Next >" or "Finish"
 };
