@@ -1,0 +1,242 @@
+#include "platform/sdl/screen.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/palette.h"
+#include "platform/sdl/pointer.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr const char* kTitle = "Shortcut Wizard";
+
+PixelTable TableFor(const SDL_PixelFormat* format) {
+  PixelTable table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i] = SDL_MapRGB(format, kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b);
+  }
+  return table;
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> Screen::Open(std::string& error) {
+  std::unique_ptr<Screen> screen(new Screen());
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    usable = {0, 0, kScreenWidth, kScreenHeight};
+  }
+  const int scale = FitScale(usable.w, usable.h);
+  screen->window_ =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!screen->window_) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(screen->window_, kScreenWidth, kScreenHeight);
+  screen->window_surface_ = SDL_GetWindowSurface(screen->window_);
+  if (!screen->window_surface_ || screen->window_surface_->format->BytesPerPixel != 4) {
+    screen->window_surface_ = nullptr;
+    if (!screen->UseTexture(error)) {
+      return nullptr;
+    }
+  }
+  SDL_ShowCursor(SDL_DISABLE);  // the driver starts with its pointer hidden
+  SDL_StartTextInput();
+  screen->Relayout();
+  return screen;
+}
+
+bool Screen::UseTexture(std::string& error) {
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);  // no vsync: it would stall every poll
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (!texture_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  pixel_table_ = TableFor(format);
+  SDL_FreeFormat(format);
+  return true;
+}
+
+Screen::~Screen() {
+  if (cursor_) {
+    SDL_FreeCursor(cursor_);
+  }
+  if (texture_) {
+    SDL_DestroyTexture(texture_);
+  }
+  if (renderer_) {
+    SDL_DestroyRenderer(renderer_);
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+  }
+}
+
+void Screen::Relayout() {
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &drawable_width_, &drawable_height_);
+  } else {
+    window_surface_ = SDL_GetWindowSurface(window_);
+    if (!window_surface_) {
+      return;  // the window is going away or being resized again; a later event relayouts
+    }
+    pixel_table_ = TableFor(window_surface_->format);
+    drawable_width_ = window_surface_->w;
+    drawable_height_ = window_surface_->h;
+    SDL_FillRect(window_surface_, nullptr, pixel_table_[kBlack]);
+  }
+  layout_ = FitLayout(drawable_width_, drawable_height_);
+  if (layout_.scale != cursor_scale_) {
+    // Hardware cursors do not scale with the window; the arrow is built again for each scale.
+    if (SDL_Cursor* cursor = CreateArrowCursor(layout_.scale)) {
+      SDL_SetCursor(cursor);
+      if (cursor_) {
+        SDL_FreeCursor(cursor_);
+      }
+      cursor_ = cursor;
+      cursor_scale_ = layout_.scale;
+    }
+  }
+  const Rect whole{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  if (renderer_) {
+    ShowThroughTexture(whole);
+    return;
+  }
+  ConvertArea(picture_.data(), whole, pixel_table_, layout_.scale,
+              static_cast<uint8_t*>(window_surface_->pixels) +
+                  static_cast<std::ptrdiff_t>(layout_.y) * window_surface_->pitch + layout_.x * 4,
+              window_surface_->pitch);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::Present(Surface& surface) {
+  const Rect area = surface.TakeChanged();
+  if (area.Empty()) {
+    return;
+  }
+  for (int y = area.y1; y <= area.y2; ++y) {
+    std::memcpy(&picture_[y * kScreenWidth + area.x1], surface.Row(y) + area.x1,
+                static_cast<size_t>(area.Width()));
+  }
+  Show(area);
+}
+
+void Screen::WriteConsole(std::string_view bytes) {
+  Show(console_.Write(bytes, picture_.data()));
+}
+
+void Screen::Show(const Rect& area) {
+  if (area.Empty()) {
+    return;
+  }
+  if (renderer_) {
+    ShowThroughTexture(area);
+    return;
+  }
+  if (!window_surface_) {
+    Relayout();
+    return;
+  }
+  const int scale = layout_.scale;
+  const int left = layout_.x + area.x1 * scale;
+  const int top = layout_.y + area.y1 * scale;
+  // A window smaller than the picture shows only what fits.
+  if (left + area.Width() * scale > drawable_width_ ||
+      top + area.Height() * scale > drawable_height_) {
+    Relayout();
+    return;
+  }
+  ConvertArea(picture_.data(), area, pixel_table_, scale,
+              static_cast<uint8_t*>(window_surface_->pixels) +
+                  static_cast<std::ptrdiff_t>(top) * window_surface_->pitch + left * 4,
+              window_surface_->pitch);
+  const SDL_Rect rect{left, top, area.Width() * scale, area.Height() * scale};
+  if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+    Relayout();  // the window surface went stale with a resize not yet seen
+  }
+}
+
+void Screen::ShowThroughTexture(const Rect& area) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  const SDL_Rect rect{area.x1, area.y1, area.Width(), area.Height()};
+  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
+    ConvertArea(picture_.data(), area, pixel_table_, 1, static_cast<uint8_t*>(pixels), pitch);
+    SDL_UnlockTexture(texture_);
+  }
+  // A rendered frame must be drawn whole; the texture scales on the way.
+  const SDL_Rect target{layout_.x, layout_.y, kScreenWidth * layout_.scale,
+                        kScreenHeight * layout_.scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void Screen::HandleWindowEvent(const SDL_WindowEvent& event) {
+  if (event.windowID != WindowId()) {
+    return;
+  }
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Relayout();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (renderer_) {
+        ShowThroughTexture(Rect{});
+      } else if (window_surface_) {
+        SDL_UpdateWindowSurface(window_);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Screen::ToggleFullscreen() {
+  if (!fullscreen_) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    fullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    fullscreen_ = false;
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  Relayout();
+}
+
+Point Screen::MapPointer(int window_x, int window_y) const {
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  // On HiDPI screens the drawable has more pixels than the window has coordinates.
+  const double x_ratio = window_width > 0 ? static_cast<double>(drawable_width_) / window_width : 1;
+  const double y_ratio =
+      window_height > 0 ? static_cast<double>(drawable_height_) / window_height : 1;
+  return platform::sdl::MapPointer(layout_, (window_x + 0.5) * x_ratio, (window_y + 0.5) * y_ratio);
+}
+
+Point Screen::GlobalPointer() const {
+  int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
+  SDL_GetGlobalMouseState(&global_x, &global_y);
+  SDL_GetWindowPosition(window_, &window_x, &window_y);
+  return MapPointer(global_x - window_x, global_y - window_y);
+}
+
+void Screen::SetPointerVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace platform::sdl

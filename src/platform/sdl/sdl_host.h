@@ -1,0 +1,60 @@
+// The desktop backend: the screen in a window, input from the window, the tone through the sound
+// device. SDL stays behind this header, so a program that makes the host includes none of it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/host.h"
+
+union SDL_Event;
+
+namespace platform::sdl {
+
+class QuitSignals;
+class Screen;
+class TonePlayer;
+
+class SdlHost : public Host {
+ public:
+  SdlHost();
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  bool EnterGraphicsMode() override;
+  void LeaveGraphicsMode(Machine& machine) override;
+  // Shows what changed, takes the window's input and, when the program would otherwise spin on
+  // empty queues, sleeps until the next input. Closing the window, Ctrl+C and SIGTERM end the
+  // program here as "Cancel" does.
+  void BeforeRequest(Machine& machine, Request request) override;
+  uint64_t NowMs() override;
+  void WaitUntilMs(uint64_t ms) override;
+  void StartTone(int frequency_hz, float duration_ticks) override;
+  void StopTone() override;
+  void SetPointerVisible(bool visible) override;
+  // Standard output, and over the screen from its top left while the window is open.
+  void WriteReport(std::string_view bytes) override;
+  // The window is the console: the report waits for a key there.
+  bool IsConsole() override;
+  void WaitForAnyKey(Machine& machine) override;
+
+ private:
+  // Takes every event that is waiting; with `wait_ms` > 0 first waits that long for one.
+  void TakeEvents(Machine& machine, int wait_ms);
+  void Handle(Machine& machine, const SDL_Event& event);
+  bool NothingToTake(const Machine& machine, Request request) const;
+  int IdleWaitMs();
+
+  std::unique_ptr<QuitSignals> signals_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<TonePlayer> tone_;
+  std::chrono::steady_clock::time_point start_;
+  uint16_t buttons_ = 0;
+  bool quit_requested_ = false;
+  bool last_request_known_ = false;
+  Request last_request_ = Request::kMouseStatus;
+};
+
+}  // namespace platform::sdl
