@@ -1,0 +1,108 @@
+#include "platform/sdl/keys.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::sdl {
+namespace {
+
+std::string Show(const std::optional<Key>& key) {
+  if (!key) {
+    return "none";
+  }
+  std::string shown;
+  for (const char byte : *key) {
+    shown += std::to_string(static_cast<uint8_t>(byte)) + " ";
+  }
+  return shown;
+}
+
+TEST(KeyFromKeyPress, GivesControlCodesAndScanCodes) {
+  struct Case {
+    SDL_Keycode sym;
+    uint16_t modifiers;
+    std::optional<Key> expected;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, 0, CharacterKey(13)},
+      {SDLK_KP_ENTER, KMOD_NUM, CharacterKey(13)},
+      {SDLK_BACKSPACE, 0, CharacterKey(8)},
+      {SDLK_ESCAPE, 0, CharacterKey(27)},
+      {SDLK_TAB, KMOD_LSHIFT, CharacterKey(9)},
+      {SDLK_UP, 0, ExtendedKey(72)},
+      {SDLK_DOWN, 0, ExtendedKey(80)},
+      {SDLK_LEFT, 0, ExtendedKey(75)},
+      {SDLK_RIGHT, KMOD_LSHIFT, ExtendedKey(77)},
+      {SDLK_HOME, 0, ExtendedKey(71)},
+      {SDLK_END, 0, ExtendedKey(79)},
+      {SDLK_PAGEUP, 0, ExtendedKey(73)},
+      {SDLK_PAGEDOWN, 0, ExtendedKey(81)},
+      {SDLK_INSERT, 0, ExtendedKey(82)},
+      {SDLK_DELETE, 0, ExtendedKey(83)},
+      {SDLK_F1, 0, ExtendedKey(59)},
+      {SDLK_F5, 0, ExtendedKey(63)},
+      {SDLK_F10, 0, ExtendedKey(68)},
+      {SDLK_F11, 0, ExtendedKey(133)},
+      {SDLK_F12, 0, ExtendedKey(134)},
+      {SDLK_a, KMOD_LCTRL, CharacterKey(1)},
+      {SDLK_c, KMOD_RCTRL, CharacterKey(3)},
+      {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, CharacterKey(26)},
+      // AltGr can arrive as Ctrl+Alt; its character comes through the text input.
+      {SDLK_q, KMOD_LCTRL | KMOD_RALT, std::nullopt},
+      {SDLK_a, 0, std::nullopt},
+      {SDLK_a, KMOD_LSHIFT, std::nullopt},
+      {SDLK_SPACE, 0, std::nullopt},
+      {SDLK_1, 0, std::nullopt},
+      {SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
+      // The keypad: cursor keys without Num Lock, digits (as text) with it.
+      {SDLK_KP_8, 0, ExtendedKey(72)},
+      {SDLK_KP_7, 0, ExtendedKey(71)},
+      {SDLK_KP_3, 0, ExtendedKey(81)},
+      {SDLK_KP_0, 0, ExtendedKey(82)},
+      {SDLK_KP_PERIOD, 0, ExtendedKey(83)},
+      {SDLK_KP_8, KMOD_NUM, std::nullopt},
+      {SDLK_KP_5, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.sym) << " with modifiers " << c.modifiers);
+    EXPECT_EQ(Show(KeyFromKeyPress(c.sym, c.modifiers)), Show(c.expected));
+  }
+}
+
+TEST(CodePage437FromUtf8, KeepsAsciiMapsTheUpperHalfAndDropsTheRest) {
+  struct Case {
+    std::string utf8;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"abc XYZ", "abc XYZ"},
+      {"C:\\DOS\\EDIT.COM", "C:\\DOS\\EDIT.COM"},
+      {"~{|}", "~{|}"},
+      {"\xC3\xA9", "\x82"},      // é
+      {"\xC3\xBC", "\x81"},      // ü
+      {"\xC3\x87", "\x80"},      // Ç, the first of the upper half
+      {"\xC2\xA3", "\x9C"},      // £
+      {"\xC3\x9F", "\xE1"},      // ß
+      {"\xE2\x96\x91", "\xB0"},  // ░
+      {"\xC2\xA0", "\xFF"},      // no-break space, the last
+      {"a\xE2\x82\xAC"
+       "b",
+       "ab"},                      // € has no code
+      {"\xE6\x97\xA5", ""},        // 日
+      {"\xF0\x9F\x98\x80!", "!"},  // an emoji, four bytes
+      {"\t\x7F", ""},              // control characters are not typed text
+      {"\xC3", ""},                // cut short
+      {"\x80"
+       "a",
+       "a"},  // a stray continuation byte
+      {"\xC3"
+       "a",
+       "a"},  // a lead byte without its continuation
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "utf8 \"" << c.utf8 << "\"");
+    EXPECT_EQ(CodePage437FromUtf8(c.utf8), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace platform::sdl
