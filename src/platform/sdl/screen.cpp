@@ -1,5 +1,9 @@
 #include "platform/sdl/screen.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -10,6 +14,8 @@ namespace platform::sdl {
 namespace {
 
 constexpr const char* kTitle = "Shortcut Wizard";
+// Where the wait cannot include the signal pipe, it looks at the signal flag this often.
+constexpr int kFallbackWaitMs = 100;
 
 PixelTable TableFor(const SDL_PixelFormat* format) {
   PixelTable table{};
@@ -42,6 +48,11 @@ std::unique_ptr<Screen> Screen::Open(std::string& error) {
     if (!screen->UseTexture(error)) {
       return nullptr;
     }
+  }
+  SDL_SysWMinfo system{};
+  SDL_VERSION(&system.version);
+  if (SDL_GetWindowWMInfo(screen->window_, &system) && system.subsystem == SDL_SYSWM_X11) {
+    screen->x_connection_fd_ = ConnectionNumber(system.info.x11.display);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the driver starts with its pointer hidden
   SDL_StartTextInput();
@@ -120,16 +131,17 @@ void Screen::Relayout() {
   SDL_UpdateWindowSurface(window_);
 }
 
-void Screen::Present(Surface& surface) {
+bool Screen::Present(Surface& surface) {
   const Rect area = surface.TakeChanged();
   if (area.Empty()) {
-    return;
+    return false;
   }
   for (int y = area.y1; y <= area.y2; ++y) {
     std::memcpy(&picture_[y * kScreenWidth + area.x1], surface.Row(y) + area.x1,
                 static_cast<size_t>(area.Width()));
   }
   Show(area);
+  return true;
 }
 
 void Screen::WriteConsole(std::string_view bytes) {
@@ -216,6 +228,23 @@ void Screen::ToggleFullscreen() {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   Relayout();
+}
+
+// On X11 the wait is a poll of the server's connection and the signal pipe. SDL's own wait would
+// do as well, but while it waits SDL sends its window a wake-up message over a second connection
+// for every event it takes; one still in flight when the window is destroyed at the end draws an
+// X error, which ends the process with status 1.
+void Screen::WaitForEvent(int timeout_ms, int wake_fd) {
+  if (x_connection_fd_ < 0) {
+    SDL_WaitEventTimeout(nullptr, std::min(timeout_ms, kFallbackWaitMs));
+    return;
+  }
+  SDL_PumpEvents();  // sends what is buffered and takes in what has arrived
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    return;
+  }
+  pollfd watched[2] = {{x_connection_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  ::poll(watched, wake_fd >= 0 ? 2 : 1, timeout_ms);
 }
 
 Point Screen::MapPointer(int window_x, int window_y) const {

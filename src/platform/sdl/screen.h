@@ -27,8 +27,8 @@ class Screen {
   ~Screen();
 
   // Takes the surface's changed area into the picture and sends it to the window, which shows it
-  // before this returns. Does nothing when nothing changed.
-  void Present(Surface& surface);
+  // before this returns. Does nothing when nothing changed; returns whether anything did.
+  bool Present(Surface& surface);
   // Draws the bytes over the picture as a text console would, and shows them.
   void WriteConsole(std::string_view bytes);
 
@@ -42,6 +42,9 @@ class Screen {
   void SetPointerVisible(bool visible);
 
   Uint32 WindowId() const { return SDL_GetWindowID(window_); }
+
+  // Returns once an event is waiting, `wake_fd` is readable or the time is up.
+  void WaitForEvent(int timeout_ms, int wake_fd);
 
  private:
   Screen() = default;
@@ -66,6 +69,9 @@ class Screen {
   PixelTable pixel_table_{};
   std::array<uint8_t, kScreenWidth * kScreenHeight> picture_{};
   ConsoleText console_;
+
+  // The X server's connection, on X11: the wait polls it directly (see WaitForEvent).
+  int x_connection_fd_ = -1;
 
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // position and size to restore when leaving full screen

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "platform/machine.h"
@@ -17,6 +18,12 @@
 namespace platform::sdl {
 namespace {
 
+// A program that is working polls a few times in a row without anything new (a press is taken,
+// then the hit tests read the position again, then the button tracker starts); only one that keeps
+// polling with nothing to take and nothing drawn is waiting for input, and then the host sleeps
+// until the next event instead of letting it spin. A loop that polls only one kind of input (the
+// entry field reads only keys) counts as idle whatever the other queue holds.
+constexpr int kIdleRequestsBeforeWait = 32;
 // Longest sleep between two looks at the clock while nothing happens. Input and signals wake the
 // wait at once; this only bounds how late the idle sound device is closed.
 constexpr int kMaxIdleWaitMs = 1000;
@@ -60,6 +67,36 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
          (key.keysym.mod & KMOD_ALT);
 }
 
+// Video brings the event queue; no joystick or sensor subsystems, which wake the process
+// periodically. SDL falls back to drivers that show nothing (offscreen, dummy) when there is no
+// display, and a wizard in an invisible window would wait forever: those count only when asked
+// for by name.
+bool InitVideo(std::string& reason) {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      return true;
+    }
+    reason = SDL_GetError();
+    return false;
+  }
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") {
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      return true;
+    }
+    reason += (reason.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (reason.empty()) {
+    reason = "SDL has no driver for a display";
+  }
+  return false;
+}
+
 }  // namespace
 
 SdlHost::SdlHost()
@@ -68,7 +105,6 @@ SdlHost::SdlHost()
       start_(std::chrono::steady_clock::now()) {}
 
 SdlHost::~SdlHost() {
-  signals_->SetEventsReady(false);
   tone_.reset();
   screen_.reset();
   SDL_Quit();
@@ -81,12 +117,11 @@ bool SdlHost::EnterGraphicsMode() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // The click that brings the window to the front also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Ctrl+C and SIGTERM are watched by the host's own handler, which wakes the event wait.
+  // Ctrl+C and SIGTERM are watched by the host's own handler, whose pipe wakes the event wait.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Video brings the event queue; no joystick or sensor subsystems, which wake the process
-  // periodically.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "shortcut-wizard: no display: " << SDL_GetError() << '\n';
+  std::string reason;
+  if (!InitVideo(reason)) {
+    std::cerr << "shortcut-wizard: no display: " << reason << '\n';
     return false;
   }
   std::string error;
@@ -96,13 +131,12 @@ bool SdlHost::EnterGraphicsMode() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  signals_->SetEventsReady(true);
   return true;
 }
 
 void SdlHost::LeaveGraphicsMode(Machine& machine) {
   (void)machine;
-  signals_->SetEventsReady(false);
+  surface_ = nullptr;
   tone_ = std::make_unique<TonePlayer>();
   screen_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -110,33 +144,23 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
 
 void SdlHost::BeforeRequest(Machine& machine, Request request) {
   quit_requested_ = quit_requested_ || QuitSignals::Requested();
+  surface_ = &machine.display.surface;
   if (screen_) {
-    screen_->Present(machine.display.surface);
-    TakeEvents(machine, 0);
-    if (!quit_requested_ && NothingToTake(machine, request)) {
-      TakeEvents(machine, IdleWaitMs());
+    const bool shown = screen_->Present(machine.display.surface);
+    const bool events = TakeEvents(machine, 0);
+    const bool something_to_take = request == Request::kMouseStatus
+                                       ? !machine.mouse.pending.empty()
+                                       : !machine.keyboard.keys.empty();
+    idle_requests_ = shown || events || something_to_take ? 0 : idle_requests_ + 1;
+    if (!quit_requested_ && idle_requests_ >= kIdleRequestsBeforeWait &&
+        TakeEvents(machine, IdleWaitMs())) {
+      idle_requests_ = 0;  // the program has work again: no more sleeping until it is done
     }
   }
   tone_->CloseIfIdle(NowMs());
-  last_request_ = request;
-  last_request_known_ = true;
   if (quit_requested_) {
     EndProgram(machine);
   }
-}
-
-// A loop that polls both the mouse and the keys takes from both queues, so it is left running
-// while either holds something. A loop that polls only one kind (the entry field polls only keys,
-// the button tracker only the mouse) would spin forever on what the other queue holds, so for it
-// only its own queue counts.
-bool SdlHost::NothingToTake(const Machine& machine, Request request) const {
-  const bool mouse_empty = machine.mouse.pending.empty();
-  const bool keys_empty = machine.keyboard.keys.empty();
-  const bool interleaved = last_request_known_ && last_request_ != request;
-  if (request == Request::kMouseStatus) {
-    return mouse_empty && (!interleaved || keys_empty);
-  }
-  return keys_empty && (!interleaved || mouse_empty);
 }
 
 int SdlHost::IdleWaitMs() {
@@ -148,17 +172,18 @@ int SdlHost::IdleWaitMs() {
   return wait_ms;
 }
 
-void SdlHost::TakeEvents(Machine& machine, int wait_ms) {
-  SDL_Event event;
+bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
   if (wait_ms > 0) {
-    if (!SDL_WaitEventTimeout(&event, wait_ms)) {
-      return;
-    }
-    Handle(machine, event);
+    screen_->WaitForEvent(wait_ms, signals_->WakeFd());
   }
+  bool any = false;
+  SDL_Event event;
   while (SDL_PollEvent(&event)) {
     Handle(machine, event);
+    any = true;
   }
+  quit_requested_ = quit_requested_ || QuitSignals::Requested();
+  return any;
 }
 
 void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
@@ -166,7 +191,7 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
     QueueMouseSample(machine, MouseSample{at.x, at.y, buttons_});
   };
   switch (event.type) {
-    case SDL_QUIT:  // the window closed, or the signal watcher's wake-up
+    case SDL_QUIT:  // the last window closed
       quit_requested_ = true;
       break;
     case SDL_WINDOWEVENT:
@@ -245,6 +270,10 @@ void SdlHost::WriteReport(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
   if (screen_) {
+    // The report goes over the last drawing, which no poll has shown yet.
+    if (surface_) {
+      screen_->Present(*surface_);
+    }
     screen_->WriteConsole(bytes);
   }
 }
@@ -258,45 +287,50 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
     return;
   }
   // A key already on its way when the report appeared is not taken as the answer to it.
-  const uint64_t pause_ends = NowMs() + kReportPauseMs;
   SDL_Event event;
+  const uint64_t pause_ends = NowMs() + kReportPauseMs;
   for (uint64_t now = NowMs(); now < pause_ends && !quit_requested_; now = NowMs()) {
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(pause_ends - now))) {
-      if (event.type == SDL_QUIT ||
-          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        quit_requested_ = true;
-      } else if (event.type == SDL_WINDOWEVENT) {
-        screen_->HandleWindowEvent(event.window);
-      }
+    screen_->WaitForEvent(static_cast<int>(pause_ends - now), signals_->WakeFd());
+    while (SDL_PollEvent(&event)) {
+      TakeReportEvent(event);
     }
+    quit_requested_ = quit_requested_ || QuitSignals::Requested();
   }
   machine.keyboard.keys.clear();
   machine.mouse.pending.clear();
   while (!quit_requested_) {
-    if (!SDL_WaitEventTimeout(&event, IdleWaitMs())) {
-      tone_->CloseIfIdle(NowMs());
-      continue;
+    screen_->WaitForEvent(IdleWaitMs(), signals_->WakeFd());
+    tone_->CloseIfIdle(NowMs());
+    while (SDL_PollEvent(&event)) {
+      if (TakeReportEvent(event)) {
+        return;
+      }
     }
-    switch (event.type) {
-      case SDL_KEYDOWN:
-        if (IsAltEnter(event.key)) {
+    quit_requested_ = quit_requested_ || QuitSignals::Requested();
+  }
+}
+
+bool SdlHost::TakeReportEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      if (IsAltEnter(event.key)) {
+        if (!event.key.repeat) {
           screen_->ToggleFullscreen();
-        } else if (!IsModifierOnly(event.key.keysym.sym)) {
-          return;
         }
-        break;
-      case SDL_QUIT:
+        return false;
+      }
+      return !IsModifierOnly(event.key.keysym.sym);
+    case SDL_QUIT:
+      quit_requested_ = true;
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         quit_requested_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          quit_requested_ = true;
-        }
-        screen_->HandleWindowEvent(event.window);
-        break;
-      default:
-        break;
-    }
+      }
+      screen_->HandleWindowEvent(event.window);
+      return false;
+    default:
+      return false;
   }
 }
 

@@ -10,6 +10,10 @@
 
 union SDL_Event;
 
+namespace platform {
+class Surface;
+}
+
 namespace platform::sdl {
 
 class QuitSignals;
@@ -25,8 +29,8 @@ class SdlHost : public Host {
 
   bool EnterGraphicsMode() override;
   void LeaveGraphicsMode(Machine& machine) override;
-  // Shows what changed, takes the window's input and, when the program would otherwise spin on
-  // empty queues, sleeps until the next input. Closing the window, Ctrl+C and SIGTERM end the
+  // Shows what changed and takes the window's input; when the program keeps polling with nothing
+  // new, sleeps until the next input. Closing the window, Ctrl+C and SIGTERM end the
   // program here as "Cancel" does.
   void BeforeRequest(Machine& machine, Request request) override;
   uint64_t NowMs() override;
@@ -41,20 +45,23 @@ class SdlHost : public Host {
   void WaitForAnyKey(Machine& machine) override;
 
  private:
-  // Takes every event that is waiting; with `wait_ms` > 0 first waits that long for one.
-  void TakeEvents(Machine& machine, int wait_ms);
+  // Takes every event that is waiting; with `wait_ms` > 0 first waits that long for one. Returns
+  // whether there was any.
+  bool TakeEvents(Machine& machine, int wait_ms);
   void Handle(Machine& machine, const SDL_Event& event);
-  bool NothingToTake(const Machine& machine, Request request) const;
+  // An event while the report waits: true for the key that answers it.
+  bool TakeReportEvent(const SDL_Event& event);
   int IdleWaitMs();
 
   std::unique_ptr<QuitSignals> signals_;
+  // The run's screen, as last seen by a poll: the report shows its latest drawing first.
+  Surface* surface_ = nullptr;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<TonePlayer> tone_;
   std::chrono::steady_clock::time_point start_;
   uint16_t buttons_ = 0;
   bool quit_requested_ = false;
-  bool last_request_known_ = false;
-  Request last_request_ = Request::kMouseStatus;
+  int idle_requests_ = 0;  // requests in a row that found nothing new
 };
 
 }  // namespace platform::sdl
