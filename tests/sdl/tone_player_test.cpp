@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/tone.h"
+#include "square_wave.h"
 
 namespace platform::sdl {
 namespace {
@@ -62,43 +63,21 @@ TEST_F(TonePlayerTest, TheFullFieldToneIsA2000HzSquareWaveOfAbout27_5Ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }  // closing the device writes out the file
   const std::vector<int16_t> samples = Samples();
-  ASSERT_FALSE(samples.empty());
-  size_t first = samples.size(), last = 0;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] != 0) {
-      first = std::min(first, i);
-      last = i;
-    }
-  }
-  ASSERT_LT(first, samples.size()) << "the file holds only silence";
-  const double duration_ms = static_cast<double>(last - first + 1) * 1000.0 / kRateHz;
-  EXPECT_NEAR(duration_ms, 27.5, 0.5);
-
-  // Half periods: runs of samples of one sign.
-  int half_periods = 1;
-  std::vector<int> run_lengths;
-  int run = 1;
-  for (size_t i = first + 1; i <= last; ++i) {
-    if ((samples[i] > 0) != (samples[i - 1] > 0)) {
-      ++half_periods;
-      run_lengths.push_back(run);
-      run = 0;
-    }
-    ++run;
-  }
-  const double frequency_hz = half_periods / 2.0 / (duration_ms / 1000.0);
-  EXPECT_NEAR(frequency_hz, 2000, 40);
-  // Inside the tone every half period is 12 samples long.
-  for (size_t i = 1; i < run_lengths.size(); ++i) {
-    EXPECT_EQ(run_lengths[i], 12) << "half period " << i;
+  const SquareWave wave = MeasureSquareWave(samples, kRateHz);
+  ASSERT_TRUE(wave.found) << "the file holds only silence";
+  EXPECT_NEAR(wave.duration_ms, 27.5, 0.5);
+  EXPECT_NEAR(wave.frequency_hz, 2000, 40);
+  ASSERT_FALSE(wave.half_periods.empty());
+  for (size_t i = 0; i < wave.half_periods.size(); ++i) {
+    EXPECT_EQ(wave.half_periods[i], 12) << "half period " << i + 1;
   }
   // Every sample of the tone is sounding (no gaps), and it starts and ends softly.
-  for (size_t i = first; i <= last; ++i) {
-    ASSERT_NE(samples[i], 0) << "sample " << i - first << " of the tone";
+  for (size_t i = wave.first; i <= wave.last; ++i) {
+    ASSERT_NE(samples[i], 0) << "sample " << i - wave.first << " of the tone";
   }
-  const int peak = std::abs(samples[first + 600]);
-  EXPECT_LT(std::abs(samples[first]), peak / 4);
-  EXPECT_LT(std::abs(samples[last]), peak / 4);
+  const int peak = std::abs(samples[wave.first + 600]);
+  EXPECT_LT(std::abs(samples[wave.first]), peak / 4);
+  EXPECT_LT(std::abs(samples[wave.last]), peak / 4);
 }
 
 TEST_F(TonePlayerTest, TheDeviceOpensForTheFirstToneAndClosesASecondAfterTheLast) {

@@ -1,0 +1,79 @@
+#include "picture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/memory_window.h"
+
+RgbPicture ReadPng(const std::string& path, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  RgbPicture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    error = path + ": " + image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+    error = path + ": " + image.message;
+    return RgbPicture{};
+  }
+  return picture;
+}
+
+RgbPicture Scaled(const RgbPicture& picture, int scale) {
+  RgbPicture scaled{picture.width * scale, picture.height * scale, {}};
+  scaled.rgb.resize(static_cast<size_t>(scaled.width) * scaled.height * 3);
+  for (int y = 0; y < scaled.height; ++y) {
+    for (int x = 0; x < scaled.width; ++x) {
+      scaled.Set(x, y, picture.At(x / scale, y / scale));
+    }
+  }
+  return scaled;
+}
+
+std::string FirstDifference(const RgbPicture& actual, const RgbPicture& expected) {
+  std::ostringstream message;
+  if (actual.width != expected.width || actual.height != expected.height) {
+    message << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
+            << "x" << expected.height;
+    return message.str();
+  }
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      if (actual.At(x, y) != expected.At(x, y)) {
+        char colours[64];
+        std::snprintf(colours, sizeof colours, "%06X, expected %06X", actual.At(x, y),
+                      expected.At(x, y));
+        message << "first differing pixel (" << x << ", " << y << "): " << colours;
+        return message.str();
+      }
+    }
+  }
+  return {};
+}
+
+void DrawConsoleText(RgbPicture& picture, std::string_view bytes) {
+  int column = 0, row = 0;
+  for (const char byte : bytes) {
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n') {
+      ++row;
+    } else {
+      const auto code = static_cast<uint8_t>(byte);
+      for (int line = 0; line < 8; ++line) {
+        const uint8_t bits = code < 128 ? platform::kCharacterPatterns[code * 8 + line] : 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          picture.Set(column * 8 + bit, row * 8 + line, (bits >> (7 - bit)) & 1 ? 0xFFFFFF : 0);
+        }
+      }
+      ++column;
+    }
+  }
+}

@@ -1,0 +1,455 @@
+// The desktop window driven as a person would: real X input through XTest (xdotool without
+// --window), the screen read back from the X server and compared with the headless backend's
+// picture after the same steps. Each test runs on its own Xvfb (see run_window_tests.sh).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "child_process.h"
+#include "picture.h"
+#include "platform/program_end.h"
+#include "platform/sdl/pointer.h"
+#include "square_wave.h"
+#include "x_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWaitSeconds = 10;
+const std::string kList = "100,60,\"C:\\OLD\\OLD.ICO\",\"Old\",\"C:\\OLD\\OLD.EXE\",0\r\n";
+
+// The test's Xvfb servers (see run_window_tests.sh): 1024x768 and 1920x1200.
+std::string SmallDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display ? display : "";
+}
+std::string LargeDisplay() {
+  const char* display = std::getenv("LARGE_DISPLAY");
+  return display ? display : "";
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "window_test_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What the headless backend shows after the script: it runs the same steps in a folder of its
+// own and saves the screen as it is when the script runs out (or the program ends).
+RgbPicture HeadlessPicture(const std::string& script) {
+  TempFolder folder;
+  std::ofstream(folder.Path() / "script") << script;
+  ChildOptions options;
+  options.folder = folder.Path().string();
+  RunTool({WIZARD_REPLAY, "--shots", "shots", "script"}, options);
+  std::string error;
+  RgbPicture picture = ReadPng((folder.Path() / "shots" / "final.png").string(), error);
+  EXPECT_TRUE(error.empty()) << error;
+  return picture;
+}
+
+// One run of the wizard in its window. Every step is sent as real X input and kept as a line of
+// a headless script, so that the window can be compared with the headless picture of the moment.
+class WindowRun {
+ public:
+  WindowRun(const std::string& display, const fs::path& folder) : display_(display), x_(display) {
+    EXPECT_TRUE(x_.Connected()) << "no X display " << display;
+    ChildOptions options;
+    options.folder = folder.string();
+    options.env["DISPLAY"] = display;
+    options.env["SDL_AUDIODRIVER"] = "disk";
+    options.env["SDL_DISKAUDIOFILE"] = (folder / "tone.raw").string();
+    options.stdout_path = (folder / "stdout").string();
+    options.stderr_path = (folder / "stderr").string();
+    wizard_ = std::make_unique<ChildProcess>(std::vector<std::string>{WIZARD_APP}, options);
+    const std::optional<Window> window =
+        x_.FindShownWindow(wizard_->Pid(), SecondsFromNow(kWaitSeconds));
+    EXPECT_TRUE(window.has_value()) << "the wizard showed no window";
+    window_ = window.value_or(None);
+    place_ = x_.Place(window_);
+    // Keys go to the window under the pointer when no window manager gives the focus.
+    Xdotool({"mousemove", std::to_string(place_.x + place_.width / 2),
+             std::to_string(place_.y + place_.height / 2)});
+  }
+
+  XScreen& X() { return x_; }
+  ChildProcess& Wizard() { return *wizard_; }
+  Window XWindow() const { return window_; }
+  WindowPlace Place() { return place_ = x_.Place(window_); }
+  const std::string& Script() const { return script_; }
+
+  // Where the picture sits in the window: the largest whole scale that fits, centred.
+  int Scale() const { return std::max(1, std::min(place_.width / 640, place_.height / 480)); }
+  int PictureX() const { return place_.x + (place_.width - 640 * Scale()) / 2; }
+  int PictureY() const { return place_.y + (place_.height - 480 * Scale()) / 2; }
+
+  // One xdotool run sends the move and the click in order.
+  void MoveTo(int x, int y, bool click = false) {
+    std::vector<std::string> arguments = {"mousemove",
+                                          std::to_string(PictureX() + x * Scale() + Scale() / 2),
+                                          std::to_string(PictureY() + y * Scale() + Scale() / 2)};
+    if (click) {
+      arguments.insert(arguments.end(), {"click", "1"});
+    }
+    Xdotool(arguments);
+    script_ += (click ? "click " : "move ") + std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  void Click(int x, int y) { MoveTo(x, y, true); }
+  void Type(const std::string& text) {
+    Xdotool({"type", "--delay", "10", "--", text});
+    script_ += "type " + text + "\n";
+  }
+  void Key(const std::string& xdotool_key, const std::string& script_key) {
+    Xdotool({"key", xdotool_key});
+    if (!script_key.empty()) {
+      script_ += "key " + script_key + "\n";
+    }
+  }
+
+  // The window shows what the headless backend shows after the same steps, pixel for pixel, at
+  // the window's scale, with black bars around.
+  void ExpectScreen(const std::string& moment, const RgbPicture* expected_picture = nullptr) {
+    SCOPED_TRACE(moment);
+    const RgbPicture headless = expected_picture ? *expected_picture : HeadlessPicture(script_);
+    ASSERT_EQ(headless.width, 640);
+    const RgbPicture expected = Scaled(headless, Scale());
+    const WindowPlace picture_area{PictureX(), PictureY(), 640 * Scale(), 480 * Scale()};
+    std::string difference;
+    const Deadline deadline = SecondsFromNow(kWaitSeconds);
+    do {
+      difference = FirstDifference(x_.Grab(picture_area), expected);
+      if (difference.empty()) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(difference, "") << "the window does not show the headless picture";
+    ExpectBlackBars();
+  }
+
+  std::optional<int> WaitForExit() { return wizard_->WaitForExit(SecondsFromNow(kWaitSeconds)); }
+
+  // Resizes the window as a window manager would, and waits until the server has done it.
+  void ResizeTo(int width, int height) {
+    Xdotool({"windowsize", std::to_string(window_), std::to_string(width), std::to_string(height)});
+    const Deadline deadline = SecondsFromNow(kWaitSeconds);
+    while ((Place().width != width || place_.height != height) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    ChildOptions options;
+    options.env["DISPLAY"] = display_;
+    EXPECT_EQ(RunTool(arguments, options), 0) << "xdotool " << arguments[1];
+  }
+
+ private:
+  void ExpectBlackBars() {
+    const RgbPicture window = x_.Grab(place_);
+    for (int y = 0; y < window.height; y += 7) {
+      for (int x = 0; x < window.width; x += 7) {
+        const bool in_picture =
+            x + place_.x >= PictureX() && x + place_.x < PictureX() + 640 * Scale() &&
+            y + place_.y >= PictureY() && y + place_.y < PictureY() + 480 * Scale();
+        if (!in_picture) {
+          ASSERT_EQ(window.At(x, y), 0u) << "bar pixel (" << x << ", " << y << ") is not black";
+        }
+      }
+    }
+  }
+
+  std::string display_;
+  XScreen x_;
+  std::unique_ptr<ChildProcess> wizard_;
+  Window window_ = None;
+  WindowPlace place_;
+  std::string script_;
+};
+
+// Screen positions of the pages' controls.
+constexpr int kFieldX = 150, kCommandFieldY = 185, kNameFieldY = 155, kIconFieldY = 185;
+constexpr int kForwardX = 380, kCancelX = 250, kButtonY = 298;
+
+class WindowTest : public testing::Test {
+ protected:
+  std::string Read(const std::string& name) { return ReadFile((folder_.Path() / name).string()); }
+  // The wizard ends with the status; its output is shown when it does not.
+  void ExpectExit(WindowRun& run, int status) {
+    EXPECT_EQ(run.WaitForExit(), status)
+        << "stdout: " << Read("stdout") << "\nstderr: " << Read("stderr");
+  }
+  void WriteList(const std::string& bytes) {
+    std::ofstream(folder_.Path() / "desktop", std::ios::binary) << bytes;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(WindowTest, OpensAtOneTimesOnASmallScreenShowingTheHeadlessFirstPage) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  const WindowPlace place = run.Place();
+  EXPECT_EQ(place.width, 640);
+  EXPECT_EQ(place.height, 480);
+  run.ExpectScreen("the first page");
+  run.Click(kCancelX, kButtonY);
+  ExpectExit(run, 0);
+}
+
+TEST_F(WindowTest, AWholeRunAppendsTheRecordAndSoundsTheFullFieldTone) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.ExpectScreen("the first page");
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing the command line");
+  run.Type("C:\\TOOLS\\EDIT.COM /x");
+  run.Key("Return", "enter");
+  run.ExpectScreen("the command line entered");
+  run.Click(kForwardX, kButtonY);
+  run.ExpectScreen("the name page");
+  run.Click(kFieldX, kNameFieldY);
+  run.ExpectScreen("editing the name");
+  run.Type("Editor 1.0");  // ten characters fill the field: one tone
+  run.Key("Return", "enter");
+  run.ExpectScreen("the name entered");
+  run.Click(kForwardX, kButtonY);
+  run.ExpectScreen("the icon page");
+  run.Click(kFieldX, kIconFieldY);
+  run.ExpectScreen("editing the icon path");
+  run.Type("C:\\TOOLS\\EDIT.ICO");
+  run.Key("Return", "enter");
+  run.ExpectScreen("the icon path entered");
+  run.Click(kForwardX, kButtonY);
+
+  ExpectExit(run, 0);
+  EXPECT_EQ(
+      Read("desktop"),
+      kList + "200,160,\"C:\\TOOLS\\EDIT.ICO\",\"Editor 1.0\",\"C:\\TOOLS\\EDIT.COM /x\",0\r\n");
+
+  const std::string tone = Read("tone.raw");
+  std::vector<int16_t> samples(tone.size() / 2);
+  std::memcpy(samples.data(), tone.data(), samples.size() * 2);
+  const SquareWave wave = MeasureSquareWave(samples, 48000);
+  ASSERT_TRUE(wave.found) << "no tone was played";
+  EXPECT_NEAR(wave.duration_ms, 27.5, 0.5);
+  EXPECT_NEAR(wave.frequency_hz, 2000, 40);
+}
+
+// Ways to end the run without "Finish": each leaves the list as it was and exits 0.
+struct EndCase {
+  const char* name;
+  int page;  // 1-3: how far the run goes first, typing into each field on the way
+  enum Ending { kCancel, kEscape, kCloseWindow, kTerminate, kInterrupt } ending;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndWithoutWriting : public WindowTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndWithoutWriting, LeavesTheListUnchanged) {
+  const EndCase& c = GetParam();
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  const int field_y[] = {kCommandFieldY, kNameFieldY, kIconFieldY};
+  for (int page = 1; page <= c.page; ++page) {
+    run.Click(kFieldX, field_y[page - 1]);
+    run.ExpectScreen("editing on page " + std::to_string(page));
+    run.Type("abc");
+    run.Key("Return", "enter");
+    if (page < c.page) {
+      run.Click(kForwardX, kButtonY);
+    }
+  }
+  run.ExpectScreen("the page to end on");
+  switch (c.ending) {
+    case EndCase::kCancel:
+      run.Click(kCancelX, kButtonY);
+      break;
+    case EndCase::kEscape:
+      run.Key("Escape", "");
+      break;
+    case EndCase::kCloseWindow:
+      run.X().SendDeleteWindow(run.XWindow());
+      break;
+    case EndCase::kTerminate:
+      run.Wizard().Signal(SIGTERM);
+      break;
+    case EndCase::kInterrupt:
+      run.Wizard().Signal(SIGINT);
+      break;
+  }
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("desktop"), kList);
+  EXPECT_EQ(Read("stdout"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndWithoutWriting,
+    testing::Values(EndCase{"CancelOnTheFirstPage", 1, EndCase::kCancel},
+                    EndCase{"CancelOnTheIconPage", 3, EndCase::kCancel},
+                    EndCase{"EscapeOnTheFirstPage", 1, EndCase::kEscape},
+                    EndCase{"ClosingTheWindowOnTheFirstPage", 1, EndCase::kCloseWindow},
+                    EndCase{"ClosingTheWindowOnTheNamePage", 2, EndCase::kCloseWindow},
+                    EndCase{"TerminateOnTheIconPage", 3, EndCase::kTerminate},
+                    EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
+    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.Click(kForwardX, kButtonY);
+  run.Click(kForwardX, kButtonY);
+  run.ExpectScreen("the icon page");
+  run.Click(kForwardX, kButtonY);  // "Finish"
+
+  const std::string report = platform::ErrorReport(platform::kFileNotFound);
+  const std::string shown = report + "\r\nHit any key to return to system";
+  RgbPicture expected = HeadlessPicture(run.Script());
+  DrawConsoleText(expected, shown);
+  run.ExpectScreen("the report over the icon page", &expected);
+  EXPECT_TRUE(run.Wizard().Running()) << "the report did not wait for a key";
+  EXPECT_EQ(Read("stdout"), shown);
+
+  // Keys that arrive during the report's short pause are dropped; keep pressing until one counts.
+  std::optional<int> status;
+  for (int press = 0; press < 50 && !status; ++press) {
+    run.Key("space", "");
+    status =
+        run.Wizard().WaitForExit(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, platform::kFileNotFound);
+  EXPECT_EQ(Read("stdout"), shown + "\r\n");
+  EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
+}
+
+TEST_F(WindowTest, OpensAtTwiceTheScaleOnALargeScreenAndClicksLandOnTheScaledControls) {
+  WriteList(kList);
+  WindowRun run(LargeDisplay(), folder_.Path());
+  const WindowPlace place = run.Place();
+  EXPECT_EQ(place.width, 1280);
+  EXPECT_EQ(place.height, 960);
+  run.ExpectScreen("the first page at 2x");
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing at 2x");
+  run.Type("x");
+  run.Key("Return", "enter");
+  run.Click(kCancelX, kButtonY);
+  ExpectExit(run, 0);
+}
+
+TEST_F(WindowTest, AResizedWindowKeepsAWholeScaleCentredBetweenBlackBars) {
+  WriteList(kList);
+  WindowRun run(LargeDisplay(), folder_.Path());
+  struct Size {
+    int width, height, scale;
+  };
+  for (const Size size : {Size{900, 700, 1}, Size{1500, 1000, 2}, Size{640, 480, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    run.ResizeTo(size.width, size.height);
+    ASSERT_EQ(run.Place().width, size.width);
+    ASSERT_EQ(run.Place().height, size.height);
+    EXPECT_EQ(run.Scale(), size.scale);
+    run.ExpectScreen("after the resize");
+  }
+  // The pointer maps through the new scale and bars: the click lands on the field.
+  run.ResizeTo(1500, 1000);
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing in the resized window");
+}
+
+TEST_F(WindowTest, AltEnterNeverReachesTheProgram) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  const WindowPlace before = run.Place();
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing");
+  run.Type("ab");
+  run.Key("alt+Return", "");  // would end the entry if it reached the field
+  run.Key("alt+Return", "");
+  run.Type("c");
+  run.ExpectScreen("still editing");
+  const WindowPlace after = run.Place();
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+}
+
+TEST_F(WindowTest, ThePointerIsTheDriverArrowAtTheScreenScaleAndHidesWhileEditing) {
+  WriteList(kList);
+  for (const std::string& display : {SmallDisplay(), LargeDisplay()}) {
+    SCOPED_TRACE(display);
+    WindowRun run(display, folder_.Path());
+    run.ExpectScreen("the first page");
+    run.MoveTo(300, 400);
+    const std::vector<uint32_t> arrow = platform::sdl::ArrowImage(run.Scale());
+    PointerShape cursor;
+    const Deadline deadline = SecondsFromNow(kWaitSeconds);
+    while ((cursor = run.X().Cursor()).argb != arrow &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(cursor.width, 16 * run.Scale());
+    EXPECT_EQ(cursor.hot_x, 0);
+    EXPECT_EQ(cursor.hot_y, 0);
+    for (size_t i = 0; i < std::min(cursor.argb.size(), arrow.size()); ++i) {
+      ASSERT_EQ(cursor.argb[i], arrow[i])
+          << "cursor pixel (" << i % cursor.width << ", " << i / cursor.width << ")";
+    }
+    EXPECT_EQ(cursor.argb.size(), arrow.size());
+
+    run.Click(kFieldX, kCommandFieldY);
+    run.ExpectScreen("editing");
+    // SDL hides the pointer by giving the window an invisible cursor.
+    const auto invisible = [](const PointerShape& shape) {
+      return std::all_of(shape.argb.begin(), shape.argb.end(),
+                         [](uint32_t pixel) { return (pixel >> 24) == 0; });
+    };
+    bool hidden = false;
+    const Deadline hide_deadline = SecondsFromNow(kWaitSeconds);
+    while (!(hidden = invisible(run.X().Cursor())) &&
+           std::chrono::steady_clock::now() < hide_deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(hidden) << "the pointer shows while the field is edited";
+    run.Key("Escape", "");
+    run.Key("Return", "");
+    run.Key("Escape", "");
+    ExpectExit(run, 0);
+  }
+}
+
+TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
+  TempFolder folder;
+  ChildOptions options;
+  options.folder = folder.Path().string();
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.stdout_path = (folder.Path() / "stdout").string();
+  options.stderr_path = (folder.Path() / "stderr").string();
+  ChildProcess wizard({WIZARD_APP}, options);
+  EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
+  EXPECT_EQ(ReadFile(options.stdout_path), platform::ErrorReport(platform::kIllegalFunctionCall));
+  EXPECT_NE(ReadFile(options.stderr_path).find("shortcut-wizard: "), std::string::npos)
+      << ReadFile(options.stderr_path);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The test's own connection to the X server: finding the wizard's window, reading the screen and
+// the pointer's shape, and closing the window as a window manager's close button would.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "picture.h"
+
+struct WindowPlace {
+  int x = 0, y = 0, width = 0, height = 0;  // on the root window
+};
+
+struct PointerShape {
+  int width = 0, height = 0, hot_x = 0, hot_y = 0;
+  std::vector<uint32_t> argb;  // premultiplied, as the X server keeps it
+};
+
+class XScreen {
+ public:
+  explicit XScreen(const std::string& display_name);
+  XScreen(const XScreen&) = delete;
+  XScreen& operator=(const XScreen&) = delete;
+  ~XScreen();
+
+  bool Connected() const { return display_ != nullptr; }
+  int Width() const;
+  int Height() const;
+
+  // The top-level window that the process shows, once it is mapped.
+  std::optional<Window> FindShownWindow(pid_t pid, Deadline deadline);
+  WindowPlace Place(Window window);
+  // The screen's pixels in the rectangle.
+  RgbPicture Grab(const WindowPlace& area);
+  // The cursor shape the server shows now (XFixes).
+  PointerShape Cursor();
+  // A WM_DELETE_WINDOW message, as a window manager sends it for the close button.
+  void SendDeleteWindow(Window window);
+
+ private:
+  Display* display_ = nullptr;
+};
