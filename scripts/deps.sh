@@ -1,7 +1,8 @@
 # Sourced by the other scripts: makes sure the Debian packages the project needs are installed.
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
   libgmock-dev libbenchmark-dev libcli11-dev clang-14 libclang-rt-14-dev clang-format
-  xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind util-linux)
+  xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind util-linux
+  libx11-dev libxfixes-dev evilwm)
 
 ensure_packages() {
   local missing=()

@@ -14,7 +14,7 @@ for argument in "$@"; do
   fi
 done
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool evilwm; do
   command -v "$tool" >/dev/null || { echo "run_window_tests: $tool is missing" >&2; exit 1; }
 done
 

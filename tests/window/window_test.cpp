@@ -376,22 +376,59 @@ TEST_F(WindowTest, AResizedWindowKeepsAWholeScaleCentredBetweenBlackBars) {
   run.ExpectScreen("editing in the resized window");
 }
 
-TEST_F(WindowTest, AltEnterNeverReachesTheProgram) {
+// Full screen needs a window manager: SDL asks it through _NET_WM_STATE. evilwm is a small one.
+TEST_F(WindowTest, AltEnterTogglesFullScreenAndBackAndNeverReachesTheProgram) {
   WriteList(kList);
+  ChildOptions wm_options;
+  wm_options.env["DISPLAY"] = SmallDisplay();
+  ChildProcess window_manager({"evilwm"}, wm_options);
+  {
+    XScreen x(SmallDisplay());
+    const Deadline deadline = SecondsFromNow(kWaitSeconds);
+    while (!x.WindowManagerRunning() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(x.WindowManagerRunning()) << "evilwm did not start";
+  }
   WindowRun run(SmallDisplay(), folder_.Path());
-  const WindowPlace before = run.Place();
+  run.ExpectScreen("the first page");
+  const WindowPlace windowed = run.Place();
+  ASSERT_EQ(windowed.width, 640);
   run.Click(kFieldX, kCommandFieldY);
   run.ExpectScreen("editing");
   run.Type("ab");
+
   run.Key("alt+Return", "");  // would end the entry if it reached the field
-  run.Key("alt+Return", "");
+  const Deadline deadline = SecondsFromNow(kWaitSeconds);
+  while (run.Place().width != 1024 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const WindowPlace full = run.Place();
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.width, 1024);
+  EXPECT_EQ(full.height, 768);
   run.Type("c");
-  run.ExpectScreen("still editing");
-  const WindowPlace after = run.Place();
-  EXPECT_EQ(after.x, before.x);
-  EXPECT_EQ(after.y, before.y);
-  EXPECT_EQ(after.width, before.width);
-  EXPECT_EQ(after.height, before.height);
+  run.ExpectScreen("still editing, full screen with bars");
+  run.Key("Return", "enter");
+  run.Click(kFieldX, kCommandFieldY);  // the pointer maps through the bars of the full screen
+  run.ExpectScreen("editing again, full screen");
+  run.Type("d");
+  run.Key("Return", "enter");
+
+  run.Key("alt+Return", "");
+  const Deadline back_deadline = SecondsFromNow(kWaitSeconds);
+  while (run.Place().width != windowed.width && std::chrono::steady_clock::now() < back_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const WindowPlace restored = run.Place();
+  EXPECT_EQ(restored.x, windowed.x);
+  EXPECT_EQ(restored.y, windowed.y);
+  EXPECT_EQ(restored.width, windowed.width);
+  EXPECT_EQ(restored.height, windowed.height);
+  run.ExpectScreen("windowed again");
+  run.Click(kCancelX, kButtonY);
+  ExpectExit(run, 0);
 }
 
 TEST_F(WindowTest, ThePointerIsTheDriverArrowAtTheScreenScaleAndHidesWhileEditing) {

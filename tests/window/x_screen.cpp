@@ -52,30 +52,54 @@ std::optional<pid_t> PidOf(Display* display, Window window) {
 
 }  // namespace
 
+// Depth first: under a window manager the program's window is a child of the manager's frame.
 std::optional<Window> XScreen::FindShownWindow(pid_t pid, Deadline deadline) {
-  for (;;) {
-    Window root = DefaultRootWindow(display_), parent = 0;
+  const auto search = [&](auto& self, Window parent) -> std::optional<Window> {
+    Window root = 0, grandparent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     std::optional<Window> found;
-    if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (PidOf(display_, children[i]) == pid &&
-            XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-      }
-      if (children) {
-        XFree(children);
+    if (!XQueryTree(display_, parent, &root, &grandparent, &children, &count)) {
+      return found;
+    }
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (PidOf(display_, children[i]) == pid &&
+          XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      } else {
+        found = self(self, children[i]);
       }
     }
+    if (children) {
+      XFree(children);
+    }
+    return found;
+  };
+  for (;;) {
+    const std::optional<Window> found = search(search, DefaultRootWindow(display_));
     if (found || std::chrono::steady_clock::now() > deadline) {
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool XScreen::WindowManagerRunning() {
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      count == 1;
+  if (data) {
+    XFree(data);
+  }
+  return found;
 }
 
 WindowPlace XScreen::Place(Window window) {

@@ -35,6 +35,8 @@ class XScreen {
   // The top-level window that the process shows, once it is mapped.
   std::optional<Window> FindShownWindow(pid_t pid, Deadline deadline);
   WindowPlace Place(Window window);
+  // Whether a window manager has announced itself on the root window.
+  bool WindowManagerRunning();
   // The screen's pixels in the rectangle.
   RgbPicture Grab(const WindowPlace& area);
   // The cursor shape the server shows now (XFixes).
