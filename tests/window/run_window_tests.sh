@@ -50,5 +50,7 @@ start_xvfb large 1920x1200
 LARGE_DISPLAY=$(read_display large)
 export DISPLAY LARGE_DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# In a sanitizer build, leaks inside the system libraries under SDL are not the program's.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
 
 timeout --kill-after=5 50 "$tests" "$@"

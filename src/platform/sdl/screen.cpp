@@ -27,7 +27,7 @@ PixelTable TableFor(const SDL_PixelFormat* format) {
 
 }  // namespace
 
-std::unique_ptr<Screen> Screen::Open(std::string& error) {
+std::unique_ptr<Screen> Screen::Open(std::string& error, Presentation wanted) {
   std::unique_ptr<Screen> screen(new Screen());
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -42,7 +42,9 @@ std::unique_ptr<Screen> Screen::Open(std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(screen->window_, kScreenWidth, kScreenHeight);
-  screen->window_surface_ = SDL_GetWindowSurface(screen->window_);
+  if (wanted == Presentation::kWindowSurface) {
+    screen->window_surface_ = SDL_GetWindowSurface(screen->window_);
+  }
   if (!screen->window_surface_ || screen->window_surface_->format->BytesPerPixel != 4) {
     screen->window_surface_ = nullptr;
     if (!screen->UseTexture(error)) {
@@ -183,7 +185,7 @@ void Screen::ShowThroughTexture(const Rect& area) {
   void* pixels = nullptr;
   int pitch = 0;
   const SDL_Rect rect{area.x1, area.y1, area.Width(), area.Height()};
-  if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
+  if (!area.Empty() && SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
     ConvertArea(picture_.data(), area, pixel_table_, 1, static_cast<uint8_t*>(pixels), pitch);
     SDL_UnlockTexture(texture_);
   }

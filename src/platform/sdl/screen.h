@@ -17,11 +17,20 @@
 
 namespace platform::sdl {
 
+// How the picture reaches the window: straight into the window's own pixels, or through a
+// streaming texture where the window surface is refused (native Wayland may refuse it).
+enum class Presentation {
+  kWindowSurface,
+  kTexture,
+};
+
 class Screen {
  public:
   // Opens the window at the largest whole-number scale that fits the usable display, showing
-  // black. Null, with SDL's reason, when there is no window to be had.
-  static std::unique_ptr<Screen> Open(std::string& error);
+  // black. The window surface is used where it is offered, a texture otherwise (or when asked
+  // for). Null, with SDL's reason, when there is no window to be had.
+  static std::unique_ptr<Screen> Open(std::string& error,
+                                      Presentation wanted = Presentation::kWindowSurface);
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
   ~Screen();
@@ -42,6 +51,9 @@ class Screen {
   void SetPointerVisible(bool visible);
 
   Uint32 WindowId() const { return SDL_GetWindowID(window_); }
+  Presentation Path() const {
+    return renderer_ ? Presentation::kTexture : Presentation::kWindowSurface;
+  }
 
   // Returns once an event is waiting, `wake_fd` is readable or the time is up.
   void WaitForEvent(int timeout_ms, int wake_fd);
