@@ -126,11 +126,24 @@ void Screen::Relayout() {
     ShowThroughTexture(whole);
     return;
   }
-  ConvertArea(picture_.data(), whole, pixel_table_, layout_.scale,
-              static_cast<uint8_t*>(window_surface_->pixels) +
-                  static_cast<std::ptrdiff_t>(layout_.y) * window_surface_->pitch + layout_.x * 4,
-              window_surface_->pitch);
+  ConvertIntoWindow(Visible(whole));
   SDL_UpdateWindowSurface(window_);
+}
+
+Rect Screen::Visible(const Rect& area) const {
+  Rect visible = area;
+  visible.x2 = std::min(visible.x2, (drawable_width_ - layout_.x) / layout_.scale - 1);
+  visible.y2 = std::min(visible.y2, (drawable_height_ - layout_.y) / layout_.scale - 1);
+  return visible;
+}
+
+void Screen::ConvertIntoWindow(const Rect& area) {
+  const int scale = layout_.scale;
+  auto* top_left =
+      static_cast<uint8_t*>(window_surface_->pixels) +
+      static_cast<std::ptrdiff_t>(layout_.y + area.y1 * scale) * window_surface_->pitch +
+      (layout_.x + area.x1 * scale) * 4;
+  ConvertArea(picture_.data(), area, pixel_table_, scale, top_left, window_surface_->pitch);
 }
 
 bool Screen::Present(Surface& surface) {
@@ -162,20 +175,14 @@ void Screen::Show(const Rect& area) {
     Relayout();
     return;
   }
-  const int scale = layout_.scale;
-  const int left = layout_.x + area.x1 * scale;
-  const int top = layout_.y + area.y1 * scale;
-  // A window smaller than the picture shows only what fits.
-  if (left + area.Width() * scale > drawable_width_ ||
-      top + area.Height() * scale > drawable_height_) {
-    Relayout();
+  const Rect visible = Visible(area);
+  if (visible.Empty()) {
     return;
   }
-  ConvertArea(picture_.data(), area, pixel_table_, scale,
-              static_cast<uint8_t*>(window_surface_->pixels) +
-                  static_cast<std::ptrdiff_t>(top) * window_surface_->pitch + left * 4,
-              window_surface_->pitch);
-  const SDL_Rect rect{left, top, area.Width() * scale, area.Height() * scale};
+  ConvertIntoWindow(visible);
+  const int scale = layout_.scale;
+  const SDL_Rect rect{layout_.x + visible.x1 * scale, layout_.y + visible.y1 * scale,
+                      visible.Width() * scale, visible.Height() * scale};
   if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
     Relayout();  // the window surface went stale with a resize not yet seen
   }

@@ -64,6 +64,11 @@ class Screen {
   // After a size change: the new drawable, its layout and cursor, and the whole picture again.
   void Relayout();
   void Show(const Rect& area);
+  // The part of the area that the window's pixels hold: all of it, unless a window manager made
+  // the window smaller than the picture (the minimum size is only a request).
+  Rect Visible(const Rect& area) const;
+  // Converts a visible area into the window surface.
+  void ConvertIntoWindow(const Rect& area);
   void ShowThroughTexture(const Rect& area);
 
   SDL_Window* window_ = nullptr;
