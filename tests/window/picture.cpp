@@ -37,6 +37,17 @@ RgbPicture Scaled(const RgbPicture& picture, int scale) {
   return scaled;
 }
 
+RgbPicture Cropped(const RgbPicture& picture, int width, int height) {
+  RgbPicture cropped{width, height, {}};
+  cropped.rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      cropped.Set(x, y, picture.At(x, y));
+    }
+  }
+  return cropped;
+}
+
 std::string FirstDifference(const RgbPicture& actual, const RgbPicture& expected) {
   std::ostringstream message;
   if (actual.width != expected.width || actual.height != expected.height) {

@@ -29,6 +29,9 @@ RgbPicture ReadPng(const std::string& path, std::string& error);
 // Every pixel becomes a scale x scale square.
 RgbPicture Scaled(const RgbPicture& picture, int scale);
 
+// The top left width x height of the picture.
+RgbPicture Cropped(const RgbPicture& picture, int width, int height);
+
 // Empty when the pictures are the same; otherwise the first differing pixel with both colours.
 std::string FirstDifference(const RgbPicture& actual, const RgbPicture& expected);
 

@@ -370,6 +370,21 @@ TEST_F(WindowTest, AResizedWindowKeepsAWholeScaleCentredBetweenBlackBars) {
     EXPECT_EQ(run.Scale(), size.scale);
     run.ExpectScreen("after the resize");
   }
+  // Without a window manager nothing holds the window to its minimum size: a smaller window
+  // shows the picture's top left, and the whole picture comes back with the size.
+  run.ResizeTo(400, 300);
+  ASSERT_EQ(run.Place().width, 400);
+  const RgbPicture expected = Cropped(HeadlessPicture(run.Script()), 400, 300);
+  std::string difference;
+  const Deadline deadline = SecondsFromNow(kWaitSeconds);
+  do {
+    difference = FirstDifference(run.X().Grab(run.Place()), expected);
+  } while (!difference.empty() && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(difference, "") << "the window smaller than the picture";
+  run.ResizeTo(640, 480);
+  run.ExpectScreen("the minimum size again");
+  EXPECT_TRUE(run.Wizard().Running());
+
   // The pointer maps through the new scale and bars: the click lands on the field.
   run.ResizeTo(1500, 1000);
   run.Click(kFieldX, kCommandFieldY);
