@@ -9,8 +9,6 @@
 #include <fcntl.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -131,9 +129,4 @@ int RunTool(const std::vector<std::string>& argv, const ChildOptions& options) {
     return -1;
   }
   return *status;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }

@@ -46,5 +46,3 @@ class ChildProcess {
 
 // Runs a tool to its end (at most 10 s) and returns its exit status.
 int RunTool(const std::vector<std::string>& argv, const ChildOptions& options = {});
-
-std::string ReadFile(const std::string& path);

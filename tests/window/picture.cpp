@@ -1,29 +1,17 @@
 #include "picture.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <sstream>
 
 #include "platform/memory_window.h"
+#include "png_reader.h"
 
-RgbPicture ReadPng(const std::string& path, std::string& error) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  RgbPicture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    error = path + ": " + image.message;
-    return picture;
-  }
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    error = path + ": " + image.message;
+RgbPicture ReadRgbPng(const std::string& path, std::string& error) {
+  PngPicture png;
+  if (!ReadPng(path, png, error)) {
     return RgbPicture{};
   }
-  return picture;
+  return RgbPicture{png.width, png.height, std::move(png.rgb)};
 }
 
 RgbPicture Scaled(const RgbPicture& picture, int scale) {

@@ -23,8 +23,8 @@ struct RgbPicture {
   }
 };
 
-// Reads a PNG; an empty picture with the reason in `error` when it cannot.
-RgbPicture ReadPng(const std::string& path, std::string& error);
+// A PNG file's picture (read with the shared PNG reader); empty, with the reason, when it cannot.
+RgbPicture ReadRgbPng(const std::string& path, std::string& error);
 
 // Every pixel becomes a scale x scale square.
 RgbPicture Scaled(const RgbPicture& picture, int scale);

@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "child_process.h"
 #include "picture.h"
 #include "platform/program_end.h"
 #include "platform/sdl/pointer.h"
+#include "replay_process.h"
 #include "square_wave.h"
+#include "temp_dir.h"
 #include "x_screen.h"
 
 namespace fs = std::filesystem;
@@ -36,29 +37,15 @@ std::string LargeDisplay() {
   return display ? display : "";
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "window_test_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // What the headless backend shows after the script: it runs the same steps in a folder of its
 // own and saves the screen as it is when the script runs out (or the program ends).
 RgbPicture HeadlessPicture(const std::string& script) {
-  TempFolder folder;
-  std::ofstream(folder.Path() / "script") << script;
-  ChildOptions options;
-  options.folder = folder.Path().string();
-  RunTool({WIZARD_REPLAY, "--shots", "shots", "script"}, options);
+  TempDir folder;
+  folder.Write("script", script);
+  const ReplayResult replay = RunReplay(folder.Path(), {"--shots", "shots", "script"});
+  EXPECT_EQ(replay.err, "");
   std::string error;
-  RgbPicture picture = ReadPng((folder.Path() / "shots" / "final.png").string(), error);
+  RgbPicture picture = ReadRgbPng((folder / "shots" / "final.png").string(), error);
   EXPECT_TRUE(error.empty()) << error;
   return picture;
 }
@@ -190,17 +177,15 @@ constexpr int kForwardX = 380, kCancelX = 250, kButtonY = 298;
 
 class WindowTest : public testing::Test {
  protected:
-  std::string Read(const std::string& name) { return ReadFile((folder_.Path() / name).string()); }
+  std::string Read(const std::string& name) { return folder_.Read(name); }
   // The wizard ends with the status; its output is shown when it does not.
   void ExpectExit(WindowRun& run, int status) {
     EXPECT_EQ(run.WaitForExit(), status)
         << "stdout: " << Read("stdout") << "\nstderr: " << Read("stderr");
   }
-  void WriteList(const std::string& bytes) {
-    std::ofstream(folder_.Path() / "desktop", std::ios::binary) << bytes;
-  }
+  void WriteList(const std::string& bytes) { folder_.Write("desktop", bytes); }
 
-  TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(WindowTest, OpensAtOneTimesOnASmallScreenShowingTheHeadlessFirstPage) {
@@ -491,7 +476,7 @@ TEST_F(WindowTest, ThePointerIsTheDriverArrowAtTheScreenScaleAndHidesWhileEditin
 }
 
 TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
-  TempFolder folder;
+  TempDir folder;
   ChildOptions options;
   options.folder = folder.Path().string();
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -499,9 +484,9 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
   options.stderr_path = (folder.Path() / "stderr").string();
   ChildProcess wizard({WIZARD_APP}, options);
   EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
-  EXPECT_EQ(ReadFile(options.stdout_path), platform::ErrorReport(platform::kIllegalFunctionCall));
-  EXPECT_NE(ReadFile(options.stderr_path).find("shortcut-wizard: "), std::string::npos)
-      << ReadFile(options.stderr_path);
+  EXPECT_EQ(folder.Read("stdout"), platform::ErrorReport(platform::kIllegalFunctionCall));
+  EXPECT_NE(folder.Read("stderr").find("shortcut-wizard: "), std::string::npos)
+      << folder.Read("stderr");
 }
 
 }  // namespace
