@@ -38,6 +38,10 @@ class ScreenPath : public testing::TestWithParam<Presentation> {
  protected:
   void SetUp() override {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The texture goes through SDL's own software renderer: the GL drivers leave allocations
+    // behind when they are unloaded, which the sanitizer build's leak check cannot tell apart
+    // from the program's. The texture path's code is the same for every renderer.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string error;
     screen_ = Screen::Open(error, GetParam());
@@ -50,6 +54,7 @@ class ScreenPath : public testing::TestWithParam<Presentation> {
   void TearDown() override {
     screen_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   }
 
   // The window shows the picture, once the window events (exposure) have been taken.
