@@ -79,6 +79,8 @@ class WindowRun {
   Window XWindow() const { return window_; }
   WindowPlace Place() { return place_ = x_.Place(window_); }
   const std::string& Script() const { return script_; }
+  // A step sent some other way than the helpers below.
+  void AddToScript(const std::string& lines) { script_ += lines; }
 
   // Where the picture sits in the window: the largest whole scale that fits, centred.
   int Scale() const { return std::max(1, std::min(place_.width / 640, place_.height / 480)); }
@@ -298,6 +300,23 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"TerminateOnTheIconPage", 3, EndCase::kTerminate},
                     EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+// The release of a button held when the window loses the focus may go elsewhere; the window
+// takes the button as released, so nothing stays stuck.
+TEST_F(WindowTest, LosingTheFocusReleasesAHeldButton) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.MoveTo(kForwardX, kButtonY);
+  run.Xdotool({"mousedown", "1"});
+  run.AddToScript("down\n");
+  run.ExpectScreen("\"Next >\" held down");
+  run.X().FocusAWindowOfItsOwn();
+  run.AddToScript("up\n");
+  run.ExpectScreen("the name page, with the button still down on the X server");
+  run.Xdotool({"mouseup", "1"});
+  run.Click(kCancelX, kButtonY);
+  ExpectExit(run, 0);
+}
 
 TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
   WindowRun run(SmallDisplay(), folder_.Path());

@@ -15,6 +15,9 @@ XScreen::XScreen(const std::string& display_name) {
 }
 
 XScreen::~XScreen() {
+  if (display_ && own_window_) {
+    XDestroyWindow(display_, own_window_);
+  }
   if (display_) {
     XCloseDisplay(display_);
   }
@@ -173,4 +176,16 @@ void XScreen::SendDeleteWindow(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
+}
+
+void XScreen::FocusAWindowOfItsOwn() {
+  own_window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
+  XSelectInput(display_, own_window_, StructureNotifyMask);
+  XMapRaised(display_, own_window_);
+  XEvent event;
+  do {
+    XNextEvent(display_, &event);
+  } while (event.type != MapNotify);
+  XSetInputFocus(display_, own_window_, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }

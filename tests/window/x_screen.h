@@ -43,7 +43,11 @@ class XScreen {
   PointerShape Cursor();
   // A WM_DELETE_WINDOW message, as a window manager sends it for the close button.
   void SendDeleteWindow(Window window);
+  // Shows a small window of the test's own in the screen's top left corner and gives it the
+  // keyboard focus, as clicking another program would.
+  void FocusAWindowOfItsOwn();
 
  private:
   Display* display_ = nullptr;
+  Window own_window_ = 0;
 };
