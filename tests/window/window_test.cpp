@@ -301,6 +301,37 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
+// A key held down repeats (the X server's autorepeat starts after 660 ms, 25 a second): the
+// field fills with the one character, as many times as the server repeated it.
+TEST_F(WindowTest, AHeldKeyRepeats) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing");
+  run.Xdotool({"keydown", "x"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  run.Xdotool({"keyup", "x"});
+  // Once the window has settled, it must show the headless picture of "x" typed some n times.
+  RgbPicture window = run.X().Grab(run.Place());
+  const Deadline deadline = SecondsFromNow(kWaitSeconds);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RgbPicture again = run.X().Grab(run.Place());
+    if (FirstDifference(again, window).empty() || std::chrono::steady_clock::now() > deadline) {
+      break;
+    }
+    window = std::move(again);
+  }
+  int shown_count = -1;
+  for (int count = 0; count <= 40 && shown_count < 0; ++count) {
+    const std::string typed = "type " + std::string(count, 'x') + "\n";
+    if (FirstDifference(window, HeadlessPicture(run.Script() + typed)).empty()) {
+      shown_count = count;
+    }
+  }
+  EXPECT_GE(shown_count, 3) << "the held key did not repeat";
+}
+
 // The release of a button held when the window loses the focus may go elsewhere; the window
 // takes the button as released, so nothing stays stuck.
 TEST_F(WindowTest, LosingTheFocusReleasesAHeldButton) {
