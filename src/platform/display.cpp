@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "platform/machine.h"
@@ -9,13 +10,16 @@
 namespace platform {
 namespace {
 
-bool StyleBit(uint16_t style, int k) { return (style >> (15 - (k & 15))) & 1; }
+bool StyleBit(uint16_t style, int k) {
+  return (style >> (15 - (k & 15))) & 1;
+}
 
-bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+bool OnScreen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
 
-void HorizontalLine(Surface& surface, int x1, int x2, int y, uint8_t colour, uint16_t style) {
-  const int left = std::min(x1, x2);
-  const int right = std::max(x1, x2);
+// From `left` to `right`, bit 15 of the style on `left`; the cut pixels keep their style bits.
+void HorizontalLine(Surface& surface, int left, int right, int y, uint8_t colour, uint16_t style) {
   if (y < 0 || y >= kScreenHeight) {
     return;
   }
@@ -28,14 +32,11 @@ void HorizontalLine(Surface& surface, int x1, int x2, int y, uint8_t colour, uin
     surface.FillRow(from, to, y, colour);
     return;
   }
-  for (int x = from; x <= to; ++x) {
-    if (StyleBit(style, x - left)) {
-      surface.Set(x, y, colour);
-    }
-  }
+  // Turn the mask so that bit 15 falls on `from`, the first pixel left after the cut.
+  surface.SetPattern(from, to, y, colour, std::rotl(style, (from - left) & 15));
 }
 
-// Walks from the first point to the second; vertical lines are one case of it.
+// Walks from the first point to the second, pixel by pixel.
 void WalkLine(Surface& surface, Point a, Point b, uint8_t colour, uint16_t style) {
   int x = a.x;
   int y = a.y;
@@ -65,7 +66,17 @@ void WalkLine(Surface& surface, Point a, Point b, uint8_t colour, uint16_t style
 
 void Line(Surface& surface, Point a, Point b, uint8_t colour, uint16_t style) {
   if (a.y == b.y) {
-    HorizontalLine(surface, a.x, b.x, a.y, colour, style);
+    HorizontalLine(surface, std::min(a.x, b.x), std::max(a.x, b.x), a.y, colour, style);
+  } else if (a.x == b.x && style == 0xFFFF) {
+    // Solid: the direction of the walk makes no difference to the pixels.
+    if (a.x < 0 || a.x >= kScreenWidth) {
+      return;
+    }
+    const int top = std::max<int>(std::min(a.y, b.y), 0);
+    const int bottom = std::min<int>(std::max(a.y, b.y), kScreenHeight - 1);
+    if (top <= bottom) {
+      surface.FillColumn(a.x, top, bottom, colour);
+    }
   } else {
     WalkLine(surface, a, b, colour, style);
   }
@@ -76,15 +87,42 @@ void Fill(Surface& surface, Point a, Point b, uint8_t colour) {
   const int right = std::min<int>(std::max(a.x, b.x), kScreenWidth - 1);
   const int top = std::max<int>(std::min(a.y, b.y), 0);
   const int bottom = std::min<int>(std::max(a.y, b.y), kScreenHeight - 1);
-  if (left > right) {
-    return;
-  }
-  for (int y = top; y <= bottom; ++y) {
-    surface.FillRow(left, right, y, colour);
+  if (left <= right && top <= bottom) {
+    surface.FillRect(left, top, right, bottom, colour);
   }
 }
 
 }  // namespace
+
+namespace detail {
+
+void DrawShape(Machine& machine, Point a, Point b, uint8_t colour, uint16_t style, int16_t kind) {
+  Surface& surface = machine.display.surface;
+  switch (kind) {
+    case kLine:
+      Line(surface, a, b, colour, style);
+      break;
+    case kOutline:
+      Line(surface, {a.x, b.y}, {b.x, b.y}, colour, style);
+      Line(surface, {a.x, a.y}, {b.x, a.y}, colour, style);
+      Line(surface, {b.x, a.y}, {b.x, b.y}, colour, style);
+      Line(surface, {a.x, a.y}, {a.x, b.y}, colour, style);
+      break;
+    case kFilled:
+      Fill(surface, a, b, colour);
+      break;
+    default:
+      RunTimeError(machine, kIllegalFunctionCall);
+  }
+}
+
+void DrawLineFailure(Machine& machine) {
+  machine.display.first_point.reset();
+  machine.display.second_point.reset();
+  RunTimeError(machine, kIllegalFunctionCall);
+}
+
+}  // namespace detail
 
 void SetGraphicsMode(Machine& machine) {
   if (!machine.host.EnterGraphicsMode()) {
@@ -96,49 +134,6 @@ void SetGraphicsMode(Machine& machine) {
   display.second_point.reset();
   display.current_point = {};
   display.surface.Clear(0);
-}
-
-void SetFirstPoint(Machine& machine, int16_t x, int16_t y) {
-  machine.display.first_point = Point{x, y};
-}
-
-void SetSecondPoint(Machine& machine, int16_t x, int16_t y) {
-  machine.display.second_point = Point{x, y};
-}
-
-void DrawLine(Machine& machine, int16_t colour, int16_t style, int16_t kind) {
-  Display& display = machine.display;
-  const std::optional<Point> first = display.first_point;
-  const std::optional<Point> second = display.second_point;
-  display.first_point.reset();
-  display.second_point.reset();
-  if (!display.graphics_mode || !second) {
-    RunTimeError(machine, kIllegalFunctionCall);
-  }
-  const Point a = first.value_or(display.current_point);
-  const Point b = *second;
-  display.current_point = b;
-
-  // The display has four bit planes: higher bits of the colour have nowhere to go.
-  const auto index = static_cast<uint8_t>(colour & 0x0F);
-  const auto mask = static_cast<uint16_t>(style);
-  Surface& surface = display.surface;
-  switch (kind) {
-    case kLine:
-      Line(surface, a, b, index, mask);
-      break;
-    case kOutline:
-      Line(surface, {a.x, b.y}, {b.x, b.y}, index, mask);
-      Line(surface, {a.x, a.y}, {b.x, a.y}, index, mask);
-      Line(surface, {b.x, a.y}, {b.x, b.y}, index, mask);
-      Line(surface, {a.x, a.y}, {a.x, b.y}, index, mask);
-      break;
-    case kFilled:
-      Fill(surface, a, b, index);
-      break;
-    default:
-      RunTimeError(machine, kIllegalFunctionCall);
-  }
 }
 
 }  // namespace platform

@@ -46,9 +46,13 @@ void SelectSegment(Machine& machine, uint16_t segment) {
   machine.memory.segment = segment;
 }
 
-void SelectDataSegment(Machine& machine) { machine.memory.data_selected = true; }
+void SelectDataSegment(Machine& machine) {
+  machine.memory.data_selected = true;
+}
 
-uint8_t ReadByte(Machine& machine, uint16_t offset) {
+namespace detail {
+
+uint8_t ReadOtherByte(Machine& machine, uint16_t offset) {
   const MemoryWindow& window = machine.memory;
   if (window.data_selected) {
     size_t position = 0;
@@ -61,6 +65,8 @@ uint8_t ReadByte(Machine& machine, uint16_t offset) {
   }
   return 0;
 }
+
+}  // namespace detail
 
 uint16_t TextAddress(Machine& machine, const std::string& text) {
   uint32_t start = kStringSpaceOffset;
@@ -78,10 +84,9 @@ void CallCode(Machine& machine, uint16_t offset, int16_t& ax, int16_t& bx, int16
   size_t position = 0;
   const std::string* text =
       machine.memory.data_selected ? StringAt(machine, offset, position) : nullptr;
-  const bool is_routine =
-      text && text->size() - position >= kDriverCallRoutine.size() &&
-      std::equal(kDriverCallRoutine.begin(), kDriverCallRoutine.end(),
-                 reinterpret_cast<const uint8_t*>(text->data()) + position);
+  const bool is_routine = text && text->size() - position >= kDriverCallRoutine.size() &&
+                          std::equal(kDriverCallRoutine.begin(), kDriverCallRoutine.end(),
+                                     reinterpret_cast<const uint8_t*>(text->data()) + position);
   if (!is_routine) {
     RunTimeError(machine, kIllegalFunctionCall);
   }

@@ -19,9 +19,48 @@ void Rect::Unite(const Rect& other) {
   y2 = std::max(y2, other.y2);
 }
 
+Surface::Surface() {
+  pixels_.fill(0);
+  changed_left_.fill(kScreenWidth);
+  changed_right_.fill(-1);
+}
+
 void Surface::FillRow(int x1, int x2, int y, uint8_t colour) {
   std::memset(&pixels_[y * kScreenWidth + x1], colour, x2 - x1 + 1);
-  MarkChanged({x1, y, x2, y});
+  MarkRow(x1, x2, y);
+}
+
+void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
+  for (int y = y1; y <= y2; ++y) {
+    std::memset(&pixels_[y * kScreenWidth + x1], colour, x2 - x1 + 1);
+    MarkRow(x1, x2, y);
+  }
+}
+
+void Surface::FillColumn(int x, int y1, int y2, uint8_t colour) {
+  for (int y = y1; y <= y2; ++y) {
+    pixels_[y * kScreenWidth + x] = colour;
+    MarkRow(x, x, y);
+  }
+}
+
+void Surface::SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern) {
+  bool high_byte = true;
+  for (int x = x1; x <= x2; x += 8, high_byte = !high_byte) {
+    auto bits = static_cast<uint8_t>(high_byte ? pattern >> 8 : pattern);
+    const int count = std::min(8, x2 - x + 1);
+    bits = static_cast<uint8_t>(bits & (0xFF << (8 - count)));  // pixels past x2 are not drawn
+    if (x + 8 <= kScreenWidth) {
+      SetEight(x, y, colour, bits);
+      continue;
+    }
+    // The 8-byte store would run past the row's end.
+    for (int k = 0; k < count; ++k) {
+      if (bits & (0x80 >> k)) {
+        Set(x + k, y, colour);
+      }
+    }
+  }
 }
 
 void Surface::Clear(uint8_t colour) {
@@ -29,10 +68,36 @@ void Surface::Clear(uint8_t colour) {
   MarkChanged({0, 0, kScreenWidth - 1, kScreenHeight - 1});
 }
 
+Rect Surface::Changed() const {
+  Rect changed;
+  if (!any_changed_) {
+    return changed;
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (changed_left_[y] <= changed_right_[y]) {
+      changed.Unite({changed_left_[y], y, changed_right_[y], y});
+    }
+  }
+  return changed;
+}
+
 Rect Surface::TakeChanged() {
-  Rect taken = changed_;
-  changed_ = Rect{};
+  const Rect taken = Changed();
+  if (!taken.Empty()) {
+    std::fill(&changed_left_[taken.y1], &changed_left_[taken.y2] + 1, kScreenWidth);
+    std::fill(&changed_right_[taken.y1], &changed_right_[taken.y2] + 1, -1);
+  }
+  any_changed_ = false;
   return taken;
+}
+
+void Surface::MarkChanged(const Rect& area) {
+  if (area.Empty()) {
+    return;
+  }
+  for (int y = area.y1; y <= area.y2; ++y) {
+    MarkRow(area.x1, area.x2, y);
+  }
 }
 
 }  // namespace platform

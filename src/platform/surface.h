@@ -1,8 +1,11 @@
 // The 640x480 screen as one palette index per pixel, and the area changed since it was last shown.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -19,9 +22,29 @@ struct Rect {
   void Unite(const Rect& other);
 };
 
+namespace detail {
+
+// For each pattern byte, the 8 pixels it covers as byte lanes of 0xFF (bit set) or 0 (bit clear),
+// the first pixel in the lowest address: one masked 8-byte store draws the byte.
+constexpr std::array<uint64_t, 256> MakeLaneMasks() {
+  std::array<uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (int k = 0; k < 8; ++k) {
+      if (bits & (0x80u >> k)) {
+        const int lane = std::endian::native == std::endian::little ? k : 7 - k;
+        masks[bits] |= uint64_t{0xFF} << (8 * lane);
+      }
+    }
+  }
+  return masks;
+}
+inline constexpr std::array<uint64_t, 256> kLaneMasks = MakeLaneMasks();
+
+}  // namespace detail
+
 class Surface {
  public:
-  Surface() { pixels_.fill(0); }
+  Surface();
 
   uint8_t At(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   const uint8_t* Row(int y) const { return &pixels_[y * kScreenWidth]; }
@@ -30,19 +53,57 @@ class Surface {
   // Callers clip; every write marks its pixels as changed.
   void Set(int x, int y, uint8_t colour) {
     pixels_[y * kScreenWidth + x] = colour;
-    MarkChanged({x, y, x, y});
+    MarkRow(x, x, y);
   }
   void FillRow(int x1, int x2, int y, uint8_t colour);
+  // Row by row from the top.
+  void FillRect(int x1, int y1, int x2, int y2, uint8_t colour);
+  void FillColumn(int x, int y1, int y2, uint8_t colour);
+  // Sets the pixels x .. x + 7 of row y whose bit in `bits` is 1, bit 7 on x, with one 8-byte
+  // store that rewrites the others as they were; x + 7 must be on the screen. Marks only the
+  // pixels it sets. Written without branches: a character's rows come in no predictable order.
+  void SetEight(int x, int y, uint8_t colour, uint8_t bits) {
+    uint8_t* at = &pixels_[y * kScreenWidth + x];
+    uint64_t eight;
+    std::memcpy(&eight, at, sizeof eight);
+    const uint64_t mask = detail::kLaneMasks[bits];
+    eight = (eight & ~mask) | (colour * uint64_t{0x0101010101010101} & mask);
+    std::memcpy(at, &eight, sizeof eight);
+    // The first and last set pixel; a zero `bits` gives a first past the screen and a last
+    // before it, which leave the row's changed span as it was. The operands of the bit counts are
+    // never zero, so the compiler needs no branch for that case.
+    const int none = bits == 0;
+    const int first = x + std::countl_zero(uint32_t{bits} << 1 | 1) - 23 + none * kScreenWidth;
+    const int last = x + 7 - std::countr_zero(uint32_t{bits} | 0x100) - none * kScreenWidth;
+    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], first));
+    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], last));
+    any_changed_ = true;
+  }
+  // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
+  // x1 + 1 and so on, starting again at bit 15 every 16 pixels. Marks only the pixels it sets.
+  void SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern);
   void Clear(uint8_t colour);
 
-  // The area changed since TakeChanged was last called.
-  const Rect& Changed() const { return changed_; }
+  // The smallest rectangle holding every pixel written since TakeChanged was last called.
+  Rect Changed() const;
   Rect TakeChanged();
-  void MarkChanged(const Rect& area) { changed_.Unite(area); }
+  // Adds an area, on the screen, to the changed one.
+  void MarkChanged(const Rect& area);
 
  private:
+  void MarkRow(int x1, int x2, int y) {
+    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x1));
+    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x2));
+    any_changed_ = true;
+  }
+
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_;
-  Rect changed_;
+  // The changed area row by row: the leftmost and rightmost written pixel, kScreenWidth and -1 for
+  // a row left alone. A mark touches only its own row, so the rows of a character do not wait on
+  // each other as they would on one shared rectangle.
+  std::array<int16_t, kScreenHeight> changed_left_;
+  std::array<int16_t, kScreenHeight> changed_right_;
+  bool any_changed_ = false;
 };
 
 }  // namespace platform

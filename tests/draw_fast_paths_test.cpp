@@ -1,0 +1,187 @@
+// The drawing fast paths (8-pixel pattern stores, whole rows and columns, one changed-area update
+// per line) checked against the per-pixel rule they replace, over many random lines and every
+// character pattern.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/memory_window.h"
+#include "toolkit/text.h"
+
+using namespace platform;
+
+namespace {
+
+// The per-pixel rule: walk the line, pixel k takes style bit 15 - (k mod 16), pixels off the
+// screen are skipped but keep their place; every set pixel joins the changed area.
+struct Reference {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenWidth * kScreenHeight, 0);
+  Rect changed;
+
+  void Set(int x, int y, uint8_t colour) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) {
+      return;
+    }
+    pixels[y * kScreenWidth + x] = colour;
+    changed.Unite({x, y, x, y});
+  }
+
+  void Line(Point a, Point b, uint8_t colour, uint16_t style) {
+    auto bit = [&](int k) { return (style >> (15 - k % 16)) & 1; };
+    if (a.y == b.y) {
+      const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+      for (int x = left; x <= right; ++x) {
+        if (bit(x - left)) {
+          Set(x, a.y, colour);
+        }
+      }
+      return;
+    }
+    const int step = a.y < b.y ? 1 : -1;
+    for (int k = 0, y = a.y;; ++k, y += step) {
+      if (bit(k)) {
+        Set(a.x, y, colour);
+      }
+      if (y == b.y) {
+        return;
+      }
+    }
+  }
+
+  void Draw(Point a, Point b, uint8_t colour, uint16_t style, int16_t kind) {
+    switch (kind) {
+      case kLine:
+        Line(a, b, colour, style);
+        break;
+      case kOutline:
+        Line({a.x, b.y}, {b.x, b.y}, colour, style);
+        Line({a.x, a.y}, {b.x, a.y}, colour, style);
+        Line({b.x, a.y}, {b.x, b.y}, colour, style);
+        Line({a.x, a.y}, {a.x, b.y}, colour, style);
+        break;
+      default:
+        for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y) {
+          for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) {
+            Set(x, y, colour);
+          }
+        }
+    }
+  }
+};
+
+struct Rig {
+  headless::HeadlessHost host{{}, {}};
+  Machine machine{host};
+  Rig() {
+    SetGraphicsMode(machine);
+    machine.display.surface.TakeChanged();
+  }
+};
+
+std::string Describe(const Rect& r) {
+  if (r.Empty()) {
+    return "empty";
+  }
+  return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) +
+         "," + std::to_string(r.y2) + ")";
+}
+
+// Empty when they agree, else the first differing pixel with both colours.
+std::string FirstDifference(const Surface& surface, const Reference& reference) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int want = reference.pixels[y * kScreenWidth + x];
+      if (surface.At(x, y) != want) {
+        return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+               std::to_string(surface.At(x, y)) + ", want " + std::to_string(want);
+      }
+    }
+  }
+  return {};
+}
+
+TEST(DrawFastPaths, RandomLinesMatchThePerPixelRule) {
+  const auto rig = std::make_unique<Rig>();
+  Reference reference;
+  std::mt19937 random(12345);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  // Masks: solid, empty, the character rows' shape, and anything.
+  auto style = [&]() -> uint16_t {
+    switch (pick(0, 3)) {
+      case 0:
+        return 0xFFFF;
+      case 1:
+        return 0;
+      case 2:
+        return static_cast<uint16_t>(pick(0, 255) * 128);
+      default:
+        return static_cast<uint16_t>(pick(0, 0xFFFF));
+    }
+  };
+  for (int round = 0; round < 4000; ++round) {
+    // Mostly near the right and bottom edges, where the stores are cut.
+    const Point a{static_cast<int16_t>(pick(-40, 680)), static_cast<int16_t>(pick(-20, 500))};
+    Point b = a;
+    const int shape = pick(0, 2);
+    if (shape == 0) {
+      b.x = static_cast<int16_t>(a.x + pick(-70, 70));
+    } else if (shape == 1) {
+      b.y = static_cast<int16_t>(a.y + pick(-40, 40));
+    } else {
+      b = {static_cast<int16_t>(a.x + pick(-30, 30)), static_cast<int16_t>(a.y + pick(-30, 30))};
+    }
+    const auto kind = static_cast<int16_t>(shape == 2 ? pick(1, 2) : pick(0, 2));
+    const auto colour = static_cast<uint8_t>(pick(0, 15));
+    const uint16_t mask = style();
+
+    SetFirstPoint(rig->machine, a.x, a.y);
+    SetSecondPoint(rig->machine, b.x, b.y);
+    DrawLine(rig->machine, colour, static_cast<int16_t>(mask), kind);
+    reference.changed = {};
+    reference.Draw(a, b, colour, mask, kind);
+
+    const std::string call = "kind " + std::to_string(kind) + " from (" + std::to_string(a.x) +
+                             "," + std::to_string(a.y) + ") to (" + std::to_string(b.x) + "," +
+                             std::to_string(b.y) + ") mask " + std::to_string(mask);
+    const std::string difference = FirstDifference(rig->machine.display.surface, reference);
+    ASSERT_EQ(difference, "") << call;
+    const Rect changed = rig->machine.display.surface.TakeChanged();
+    ASSERT_EQ(Describe(changed), Describe(reference.changed)) << call;
+  }
+}
+
+// Every code at every phase of the 8-pixel stores, and cut at the right edge: pattern bits 7..1
+// land on x + 1..x + 7 and nothing else changes.
+TEST(DrawFastPaths, EveryCharacterFollowsThePatternRule) {
+  const auto rig = std::make_unique<Rig>();
+  Reference reference;
+  for (int code = 0; code < 128; ++code) {
+    for (const int x : {0, 3, 101, 630, 634, 637, 639}) {
+      const int y = (code * 7 + x) % (kScreenHeight - 8);
+      int16_t text_x = static_cast<int16_t>(x);
+      DrawText(rig->machine, std::string(1, static_cast<char>(code)), text_x,
+               static_cast<int16_t>(y), 9);
+      for (int r = 0; r < 8; ++r) {
+        const uint8_t pattern = kCharacterPatterns[8 * code + r];
+        for (int k = 1; k <= 7; ++k) {
+          if (pattern & (1 << (8 - k))) {
+            reference.Set(x + k, y + r, 9);
+          }
+        }
+      }
+      ASSERT_EQ(FirstDifference(rig->machine.display.surface, reference), "")
+          << "code " << code << " at x " << x;
+    }
+  }
+}
+
+}  // namespace
