@@ -26,11 +26,13 @@ bool IsTypedKey(const std::string& key) {
   return key > kBelowTyped && key < kAboveTyped && key != "\"";
 }
 
+}  // namespace
+
 // Clears the text area and draws the text from x + 3. When the text and the cursor need more cells
 // than the area holds, only the last characters are shown, so nothing is drawn outside it; the
 // view after Enter keeps the characters it showed with the cursor.
-void Redraw(Machine& machine, int16_t x, int16_t y, int16_t width, const std::string& text,
-            bool with_cursor) {
+void RedrawFieldText(Machine& machine, int16_t x, int16_t y, int16_t width, const std::string& text,
+                     bool with_cursor) {
   const int area_width = 8 * width;
   DrawSolid(machine, x + 1, y + 1, x + area_width - 2, y + 10, kWhite, kFilled);
   const size_t cells = static_cast<size_t>(std::max(width - 1, 0));
@@ -45,8 +47,6 @@ void Redraw(Machine& machine, int16_t x, int16_t y, int16_t width, const std::st
   int16_t text_x = static_cast<int16_t>(x + 3);
   DrawText(machine, shown, text_x, static_cast<int16_t>(y + 3), kBlack);
 }
-
-}  // namespace
 
 void DrawFieldBox(Machine& machine, int16_t x, int16_t y, int16_t width) {
   const int box_width = 8 * width;
@@ -73,18 +73,18 @@ void EditField(Machine& machine, int16_t x, int16_t y, int16_t& width, int16_t m
     }
     if (key.size() == 1 && key[0] == kBackspace && !result.empty()) {
       result.pop_back();
-      Redraw(machine, x, y, width, result, true);
+      RedrawFieldText(machine, x, y, width, result, true);
     }
     if (key.size() == 1 && key[0] == kEnter) {
       break;
     }
     if (IsTypedKey(key) && static_cast<int>(result.size()) != max_length) {
       result += key;
-      Redraw(machine, x, y, width, result, true);
+      RedrawFieldText(machine, x, y, width, result, true);
     }
     if (static_cast<int>(result.size()) == max_length) {
       PlayTone(machine, kFullFieldToneHz, kFullFieldToneTicks);
     }
   }
-  Redraw(machine, x, y, width, result, false);
+  RedrawFieldText(machine, x, y, width, result, false);
 }

@@ -2,8 +2,8 @@
 #include "wizard/page.h"
 #include "wizard/pages.h"
 
-void CommandLinePage(platform::Machine& machine) {
-  const PageLayout layout{
+PageLayout CommandLinePageLayout() {
+  return {
       .title = "Create Shortcut",
       // The label stands apart from the two lines above it, one empty row of text between.
       .lines = {{130, "Type the location and name of the item"},
@@ -16,6 +16,10 @@ void CommandLinePage(platform::Machine& machine) {
       .max_length = 100,
       .forward_caption = "Next >",
   };
+}
+
+void CommandLinePage(platform::Machine& machine) {
+  const PageLayout layout = CommandLinePageLayout();
   DrawPage(machine, layout);
   RunPageLoop(machine, layout, machine.shared.commandLine, [&] { NamePage(machine); });
 }

@@ -3,8 +3,8 @@
 #include "wizard/page.h"
 #include "wizard/pages.h"
 
-void IconPage(platform::Machine& machine) {
-  const PageLayout layout{
+PageLayout IconPageLayout() {
+  return {
       .title = "Program Icon",
       .lines = {{130, "Type the path and filename for"},
                 {140, "the program icon. You can use the default"},
@@ -16,6 +16,10 @@ void IconPage(platform::Machine& machine) {
       .max_length = 100,
       .forward_caption = "Finish",
   };
+}
+
+void IconPage(platform::Machine& machine) {
+  const PageLayout layout = IconPageLayout();
   DrawPage(machine, layout);
   std::string& icon_path = machine.shared.iconPath;
   RunPageLoop(machine, layout, icon_path, [&] {

@@ -2,9 +2,9 @@
 #include "wizard/page.h"
 #include "wizard/pages.h"
 
-void NamePage(platform::Machine& machine) {
+PageLayout NamePageLayout() {
   // EditField widens the 10-cell field to the 12 cells drawn here.
-  const PageLayout layout{
+  return {
       .title = "Name for the shortcut",
       .lines = {{130, "Please select a name for the shortcut:"}},
       .field_y = 150,
@@ -14,6 +14,10 @@ void NamePage(platform::Machine& machine) {
       .max_length = 10,
       .forward_caption = "Next >",
   };
+}
+
+void NamePage(platform::Machine& machine) {
+  const PageLayout layout = NamePageLayout();
   DrawPage(machine, layout);
   RunPageLoop(machine, layout, machine.shared.shortcutName, [&] { IconPage(machine); });
   // Escape: the page reads keys like the others, so that keys typed while it waits never leak

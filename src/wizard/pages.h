@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/machine.h"
+#include "wizard/page.h"
 
 // "Create Shortcut": returns only when Escape ends its loop.
 void CommandLinePage(platform::Machine& machine);
@@ -9,3 +10,8 @@ void CommandLinePage(platform::Machine& machine);
 void NamePage(platform::Machine& machine);
 // "Program Icon": never returns; "Finish" writes the record, Escape ends the program.
 void IconPage(platform::Machine& machine);
+
+// What each page draws and polls, so that the benchmarks draw exactly the pages' drawings.
+PageLayout CommandLinePageLayout();
+PageLayout NamePageLayout();
+PageLayout IconPageLayout();
