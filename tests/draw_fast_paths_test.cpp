@@ -133,7 +133,8 @@ TEST(DrawFastPaths, RandomLinesMatchThePerPixelRule) {
     Point b = a;
     const int shape = pick(0, 2);
     if (shape == 0) {
-      b.x = static_cast<int16_t>(a.x + pick(-70, 70));
+      // Often about a character row's length, where the one-store path begins and ends.
+      b.x = static_cast<int16_t>(a.x + (pick(0, 1) ? pick(-9, 9) : pick(-70, 70)));
     } else if (shape == 1) {
       b.y = static_cast<int16_t>(a.y + pick(-40, 40));
     } else {
@@ -143,19 +144,30 @@ TEST(DrawFastPaths, RandomLinesMatchThePerPixelRule) {
     const auto colour = static_cast<uint8_t>(pick(0, 15));
     const uint16_t mask = style();
 
-    SetFirstPoint(rig->machine, a.x, a.y);
-    SetSecondPoint(rig->machine, b.x, b.y);
-    DrawLine(rig->machine, colour, static_cast<int16_t>(mask), kind);
+    // Half the calls through the pending points, half through the one-call form.
+    const bool one_call = pick(0, 1) == 1;
+    if (one_call) {
+      DrawLineFromTo(rig->machine, a.x, a.y, b.x, b.y, colour, static_cast<int16_t>(mask), kind);
+    } else {
+      SetFirstPoint(rig->machine, a.x, a.y);
+      SetSecondPoint(rig->machine, b.x, b.y);
+      DrawLine(rig->machine, colour, static_cast<int16_t>(mask), kind);
+    }
     reference.changed = {};
     reference.Draw(a, b, colour, mask, kind);
 
-    const std::string call = "kind " + std::to_string(kind) + " from (" + std::to_string(a.x) +
-                             "," + std::to_string(a.y) + ") to (" + std::to_string(b.x) + "," +
+    const std::string call = std::string(one_call ? "DrawLineFromTo" : "DrawLine") + " kind " +
+                             std::to_string(kind) + " from (" + std::to_string(a.x) + "," +
+                             std::to_string(a.y) + ") to (" + std::to_string(b.x) + "," +
                              std::to_string(b.y) + ") mask " + std::to_string(mask);
     const std::string difference = FirstDifference(rig->machine.display.surface, reference);
     ASSERT_EQ(difference, "") << call;
     const Rect changed = rig->machine.display.surface.TakeChanged();
     ASSERT_EQ(Describe(changed), Describe(reference.changed)) << call;
+    const Display& display = rig->machine.display;
+    ASSERT_FALSE(display.first_given || display.second_given) << call;
+    ASSERT_EQ(display.current_point.x, b.x) << call;
+    ASSERT_EQ(display.current_point.y, b.y) << call;
   }
 }
 

@@ -117,8 +117,6 @@ void DrawShape(Machine& machine, Point a, Point b, uint8_t colour, uint16_t styl
 }
 
 void DrawLineFailure(Machine& machine) {
-  machine.display.first_point.reset();
-  machine.display.second_point.reset();
   RunTimeError(machine, kIllegalFunctionCall);
 }
 
@@ -130,8 +128,8 @@ void SetGraphicsMode(Machine& machine) {
   }
   Display& display = machine.display;
   display.graphics_mode = true;
-  display.first_point.reset();
-  display.second_point.reset();
+  display.first_given = false;
+  display.second_given = false;
   display.current_point = {};
   display.surface.Clear(0);
 }

@@ -25,8 +25,12 @@ inline constexpr int16_t kSolid = -1;  // style mask with all 16 bits set
 struct Display {
   Surface surface;
   bool graphics_mode = false;
-  std::optional<Point> first_point;
-  std::optional<Point> second_point;
+  // The pending points: each holds a place only while given. Plain flags rather than optionals,
+  // whose reset tests before it stores, in the path of every character row.
+  Point first_point;
+  Point second_point;
+  bool first_given = false;
+  bool second_given = false;
   Point current_point;
 };
 
@@ -43,9 +47,14 @@ inline void SetSecondPoint(Machine& machine, int16_t x, int16_t y);
 // place in the style. Consumes both points; the current point becomes the second point. "Illegal
 // function call" outside the graphics mode or without a second point.
 inline void DrawLine(Machine& machine, int16_t colour, int16_t style, int16_t kind);
+// SetFirstPoint(x1, y1), SetSecondPoint(x2, y2) and DrawLine in one call, with the same effect:
+// the line drawn, neither point left given, the current point (x2, y2). For callers that draw
+// many short lines, such as text, so that the points need not pass through the pending state.
+inline void DrawLineFromTo(Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                           int16_t colour, int16_t style, int16_t kind);
 
 namespace detail {
-// DrawLine's cases other than a character row, and its failure.
+// DrawLine's cases other than a character row, and its failure (the points already consumed).
 void DrawShape(Machine& machine, Point a, Point b, uint8_t colour, uint16_t style, int16_t kind);
 [[noreturn]] void DrawLineFailure(Machine& machine);
 }  // namespace detail

@@ -33,38 +33,70 @@ struct Machine {
 // The operations every character row goes through, declared in display.h and memory_window.h.
 
 inline void SetFirstPoint(Machine& machine, int16_t x, int16_t y) {
-  machine.display.first_point.emplace(Point{x, y});
+  machine.display.first_point = Point{x, y};
+  machine.display.first_given = true;
 }
 
 inline void SetSecondPoint(Machine& machine, int16_t x, int16_t y) {
-  machine.display.second_point.emplace(Point{x, y});
+  machine.display.second_point = Point{x, y};
+  machine.display.second_given = true;
 }
 
-inline void DrawLine(Machine& machine, int16_t colour, int16_t style, int16_t kind) {
-  Display& display = machine.display;
-  if (!display.graphics_mode || !display.second_point) [[unlikely]] {
-    detail::DrawLineFailure(machine);
-  }
-  const Point a = display.first_point.value_or(display.current_point);
-  const Point b{display.second_point->x, display.second_point->y};
-  display.first_point.reset();
-  display.second_point.reset();
-  display.current_point.x = b.x;
-  display.current_point.y = b.y;
+namespace detail {
 
+// DrawLine once its points are consumed and the current point moved: a line of 8 pixels in one
+// row, the shape of every character row, is one 8-byte store; the rest goes to DrawShape.
+inline void DrawConsumedLine(Machine& machine, Point a, Point b, int16_t colour, int16_t style,
+                             int16_t kind) {
   // The display has four bit planes: higher bits of the colour have nowhere to go.
   const auto index = static_cast<uint8_t>(colour & 0x0F);
   const auto mask = static_cast<uint16_t>(style);
   const int left = a.x < b.x ? a.x : b.x;
-  const int length = (a.x < b.x ? b.x : a.x) - left;  // in pixels, less one
-  // A character row: a styled horizontal line of at most 8 pixels that fits in one 8-byte store.
-  if (kind == kLine && a.y == b.y && length < 8 && left >= 0 && left + 8 <= kScreenWidth &&
-      a.y >= 0 && a.y < kScreenHeight && mask != 0xFFFF) {
-    const auto bits = static_cast<uint8_t>((mask >> 8) & (0xFF << (7 - length)));
-    display.surface.SetEight(left, a.y, index, bits);
+  if (kind == kLine && a.y == b.y && (a.x - b.x == 7 || b.x - a.x == 7) &&
+      static_cast<unsigned>(left) <= kScreenWidth - 8 &&
+      static_cast<unsigned>(a.y) < kScreenHeight && mask != 0xFFFF) {
+    machine.display.surface.SetEight(left, a.y, index, static_cast<uint8_t>(mask >> 8));
     return;
   }
-  detail::DrawShape(machine, a, b, index, mask, kind);
+  DrawShape(machine, a, b, index, mask, kind);
+}
+
+}  // namespace detail
+
+inline void DrawLine(Machine& machine, int16_t colour, int16_t style, int16_t kind) {
+  Display& display = machine.display;
+  // Both pending points are consumed whatever follows, a failure included.
+  const bool first_given = display.first_given;
+  const bool second_given = display.second_given;
+  display.first_given = false;
+  display.second_given = false;
+  if (!display.graphics_mode || !second_given) [[unlikely]] {
+    detail::DrawLineFailure(machine);
+  }
+  const Point a = first_given ? display.first_point : display.current_point;
+  const Point b = display.second_point;
+  display.current_point = b;
+  detail::DrawConsumedLine(machine, a, b, colour, style, kind);
+}
+
+inline void DrawLineFromTo(Machine& machine, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                           int16_t colour, int16_t style, int16_t kind) {
+  Display& display = machine.display;
+  display.first_given = false;
+  display.second_given = false;
+  if (!display.graphics_mode) [[unlikely]] {
+    detail::DrawLineFailure(machine);
+  }
+  display.current_point = Point{x2, y2};
+  // A character row: 8 pixels drawn right to left, all on the screen. Tested in the terms the
+  // text renderer passes, so that its calls need few instructions.
+  if (kind == kLine && y1 == y2 && x1 - x2 == 7 && static_cast<unsigned>(x2) <= kScreenWidth - 8 &&
+      static_cast<unsigned>(y2) < kScreenHeight && style != kSolid) {
+    machine.display.surface.SetEight(x2, y2, static_cast<uint8_t>(colour & 0x0F),
+                                     static_cast<uint8_t>(static_cast<uint16_t>(style) >> 8));
+    return;
+  }
+  detail::DrawConsumedLine(machine, Point{x1, y1}, Point{x2, y2}, colour, style, kind);
 }
 
 inline uint8_t ReadByte(Machine& machine, uint16_t offset) {

@@ -3,7 +3,43 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define WIZARD_HAVE_AVX2_FILL 1
+#endif
+
 namespace platform {
+namespace {
+
+#ifdef WIZARD_HAVE_AVX2_FILL
+// The windows' rows are a few hundred bytes, where the library's memset spends much of its time
+// choosing a method: plain 32-byte stores, the last one overlapping, fill them about twice as fast.
+[[gnu::target("avx2")]] void FillBytesAvx2(uint8_t* at, int count, uint8_t colour) {
+  const __m256i fill = _mm256_set1_epi8(static_cast<char>(colour));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + i), fill);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + count - 32), fill);
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void FillBytes(uint8_t* at, int count, uint8_t colour) {
+#ifdef WIZARD_HAVE_AVX2_FILL
+  if (kHasAvx2 && count >= 32) {
+    FillBytesAvx2(at, count, colour);
+    return;
+  }
+#endif
+  std::memset(at, colour, static_cast<size_t>(count));
+}
+
+}  // namespace
 
 void Rect::Unite(const Rect& other) {
   if (other.Empty()) {
@@ -26,22 +62,33 @@ Surface::Surface() {
 }
 
 void Surface::FillRow(int x1, int x2, int y, uint8_t colour) {
-  std::memset(&pixels_[y * kScreenWidth + x1], colour, x2 - x1 + 1);
+  FillBytes(&pixels_[y * kScreenWidth + x1], x2 - x1 + 1, colour);
   MarkRow(x1, x2, y);
 }
 
 void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
   for (int y = y1; y <= y2; ++y) {
-    std::memset(&pixels_[y * kScreenWidth + x1], colour, x2 - x1 + 1);
-    MarkRow(x1, x2, y);
+    FillBytes(&pixels_[y * kScreenWidth + x1], x2 - x1 + 1, colour);
   }
+  MarkRows(x1, x2, y1, y2);
 }
 
 void Surface::FillColumn(int x, int y1, int y2, uint8_t colour) {
   for (int y = y1; y <= y2; ++y) {
     pixels_[y * kScreenWidth + x] = colour;
-    MarkRow(x, x, y);
   }
+  MarkRows(x, x, y1, y2);
+}
+
+void Surface::MarkRows(int x1, int x2, int y1, int y2) {
+  // A loop of its own, which the compiler turns into vector minimums and maximums.
+  const auto left = static_cast<int16_t>(x1);
+  const auto right = static_cast<int16_t>(x2);
+  for (int y = y1; y <= y2; ++y) {
+    changed_left_[y] = std::min(changed_left_[y], left);
+    changed_right_[y] = std::max(changed_right_[y], right);
+  }
+  any_changed_ = true;
 }
 
 void Surface::SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern) {
@@ -92,11 +139,8 @@ Rect Surface::TakeChanged() {
 }
 
 void Surface::MarkChanged(const Rect& area) {
-  if (area.Empty()) {
-    return;
-  }
-  for (int y = area.y1; y <= area.y2; ++y) {
-    MarkRow(area.x1, area.x2, y);
+  if (!area.Empty()) {
+    MarkRows(area.x1, area.x2, area.y1, area.y2);
   }
 }
 

@@ -24,21 +24,33 @@ struct Rect {
 
 namespace detail {
 
-// For each pattern byte, the 8 pixels it covers as byte lanes of 0xFF (bit set) or 0 (bit clear),
-// the first pixel in the lowest address: one masked 8-byte store draws the byte.
-constexpr std::array<uint64_t, 256> MakeLaneMasks() {
-  std::array<uint64_t, 256> masks{};
+// What one pattern byte draws over 8 pixels, bit 7 on the first: the pixels as byte lanes of 0xFF
+// (bit set) or 0 (bit clear), the first pixel in the lowest address, so that one masked 8-byte
+// store draws the byte; and the offsets of its first and last set pixel. A zero byte has a first
+// past and a last before any row, which leave a row's changed span as it was.
+struct EightPixels {
+  uint64_t lanes = 0;
+  int16_t first = 0, last = 0;
+};
+
+constexpr std::array<EightPixels, 256> MakeEightPixels() {
+  std::array<EightPixels, 256> table{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    for (int k = 0; k < 8; ++k) {
+    EightPixels& entry = table[bits];
+    entry.first = 640;
+    entry.last = -640;
+    for (int k = 7; k >= 0; --k) {
       if (bits & (0x80u >> k)) {
         const int lane = std::endian::native == std::endian::little ? k : 7 - k;
-        masks[bits] |= uint64_t{0xFF} << (8 * lane);
+        entry.lanes |= uint64_t{0xFF} << (8 * lane);
+        entry.first = static_cast<int16_t>(k);
+        entry.last = entry.last < 0 ? static_cast<int16_t>(k) : entry.last;
       }
     }
   }
-  return masks;
+  return table;
 }
-inline constexpr std::array<uint64_t, 256> kLaneMasks = MakeLaneMasks();
+inline constexpr std::array<EightPixels, 256> kEightPixels = MakeEightPixels();
 
 }  // namespace detail
 
@@ -61,22 +73,16 @@ class Surface {
   void FillColumn(int x, int y1, int y2, uint8_t colour);
   // Sets the pixels x .. x + 7 of row y whose bit in `bits` is 1, bit 7 on x, with one 8-byte
   // store that rewrites the others as they were; x + 7 must be on the screen. Marks only the
-  // pixels it sets. Written without branches: a character's rows come in no predictable order.
+  // pixels it sets. Without branches: a character's rows come in no predictable order.
   void SetEight(int x, int y, uint8_t colour, uint8_t bits) {
     uint8_t* at = &pixels_[y * kScreenWidth + x];
     uint64_t eight;
     std::memcpy(&eight, at, sizeof eight);
-    const uint64_t mask = detail::kLaneMasks[bits];
-    eight = (eight & ~mask) | (colour * uint64_t{0x0101010101010101} & mask);
+    const detail::EightPixels& drawn = detail::kEightPixels[bits];
+    eight = (eight & ~drawn.lanes) | (colour * uint64_t{0x0101010101010101} & drawn.lanes);
     std::memcpy(at, &eight, sizeof eight);
-    // The first and last set pixel; a zero `bits` gives a first past the screen and a last
-    // before it, which leave the row's changed span as it was. The operands of the bit counts are
-    // never zero, so the compiler needs no branch for that case.
-    const int none = bits == 0;
-    const int first = x + std::countl_zero(uint32_t{bits} << 1 | 1) - 23 + none * kScreenWidth;
-    const int last = x + 7 - std::countr_zero(uint32_t{bits} | 0x100) - none * kScreenWidth;
-    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], first));
-    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], last));
+    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x + drawn.first));
+    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x + drawn.last));
     any_changed_ = true;
   }
   // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
@@ -91,6 +97,7 @@ class Surface {
   void MarkChanged(const Rect& area);
 
  private:
+  void MarkRows(int x1, int x2, int y1, int y2);
   void MarkRow(int x1, int x2, int y) {
     changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x1));
     changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x2));

@@ -16,10 +16,9 @@ void DrawText(Machine& machine, const std::string& text, int16_t& x, int16_t y, 
       const uint8_t pattern = platform::ReadByte(
           machine, static_cast<uint16_t>(platform::kPatternOffset + 8 * code + row));
       // Drawn right to left, the row is still laid from its left end: bit 7 lands on x + 1.
-      platform::SetFirstPoint(machine, static_cast<int16_t>(cell_x + 7),
-                              static_cast<int16_t>(y + row));
-      platform::SetSecondPoint(machine, cell_x, static_cast<int16_t>(y + row));
-      platform::DrawLine(machine, colour, static_cast<int16_t>(pattern * 128), platform::kLine);
+      const auto row_y = static_cast<int16_t>(y + row);
+      platform::DrawLineFromTo(machine, static_cast<int16_t>(cell_x + 7), row_y, cell_x, row_y,
+                               colour, static_cast<int16_t>(pattern * 128), platform::kLine);
     }
     cell_x = static_cast<int16_t>(cell_x + 8);
     x = cell_x;

@@ -1,0 +1,224 @@
+// The whole-process figures, each run started with posix_spawn and timed from the spawn to the
+// end of its wait: "Finish" on a long and a short list beside `wc -l` of the long one (with the
+// peak memory of each Finish from wait4), and the replay's start-up beside /bin/true.
+//
+// Own options, before Google Benchmark's: --work DIR (where the lists live), --records N (the long
+// list's length), --quick (each benchmark once, for a smoke run).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  fs::path work = WIZARD_BENCH_WORK;
+  long records = 1'000'000;
+  bool quick = false;
+};
+Options options;
+
+struct Finished {
+  double seconds = 0;
+  long max_rss_kb = 0;
+  int status = -1;  // the exit status, or -1 when the process did not exit normally
+};
+
+// Runs argv[0] (a full path) in `dir` with its output thrown away, and waits for it.
+Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  Finished finished;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      finished.max_rss_kb = usage.ru_maxrss;
+      finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  finished.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return finished;
+}
+
+// Record i of the benchmark's lists, about 60 bytes.
+std::string Record(long i) {
+  return std::to_string(100 + i % 30000) + "," + std::to_string(60 + i % 30000) + ",\"ICONS\\I" +
+         std::to_string(100 + i % 900) + ".ICO\",\"Item " + std::to_string(i) + "\",\"C:\\BIN\\T" +
+         std::to_string(100 + i % 900) + ".EXE\",0\r\n";
+}
+
+// A list of `records` records in the layout "Finish" reads, written once, synced, and kept while
+// its length is right. Returns its length, to cut it back to after each Finish.
+off_t MakeList(const fs::path& dir, long records) {
+  fs::create_directories(dir);
+  const fs::path path = dir / "desktop";
+  off_t size = 0;
+  for (long i = 0; i < records; ++i) {
+    size += static_cast<off_t>(Record(i).size());
+  }
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && status.st_size == size) {
+    return size;
+  }
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (long i = 0; i < records; ++i) {
+      block += Record(i);
+      if (block.size() > (1 << 20)) {
+        out << block;
+        block.clear();
+      }
+    }
+    out << block;
+  }
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  sync();
+  return size;
+}
+
+// Presses "Next >", "Next >" and "Finish", each a move, a press and a release.
+void WriteFinishScript(const fs::path& dir) {
+  std::ofstream(dir / "finish.script") << "click 350 295\nclick 350 295\nclick 350 295\n";
+}
+
+void BM_WcLines(benchmark::State& state) {
+  const fs::path dir = options.work / "long";
+  MakeList(dir, options.records);
+  for (auto _ : state) {
+    const Finished run = Run({"/usr/bin/wc", "-l", "desktop"}, dir);
+    if (run.status != 0) {
+      state.SkipWithError("wc -l failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+void Finish(benchmark::State& state, const fs::path& dir, long records) {
+  const off_t size = MakeList(dir, records);
+  WriteFinishScript(dir);
+  const fs::path list = dir / "desktop";
+  long max_rss_kb = 0;
+  for (auto _ : state) {
+    const Finished run = Run({WIZARD_REPLAY, "finish.script"}, dir);
+    state.PauseTiming();
+    std::error_code error;
+    const auto grown = fs::file_size(list, error);
+    // Back to the list as it was, for the next run.
+    if (truncate(list.c_str(), size) != 0) {
+      state.SkipWithError("cannot cut the list back to its length");
+      return;
+    }
+    state.ResumeTiming();
+    if (run.status != 0 || error || grown <= static_cast<uintmax_t>(size)) {
+      state.SkipWithError(
+          ("Finish appended no record (exit status " + std::to_string(run.status) + ")").c_str());
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+  }
+  state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
+}
+
+void BM_FinishLongList(benchmark::State& state) {
+  Finish(state, options.work / "long", options.records);
+}
+
+void BM_FinishShortList(benchmark::State& state) {
+  Finish(state, options.work / "short", 10);
+}
+
+void BM_StartTrue(benchmark::State& state) {
+  for (auto _ : state) {
+    const Finished run = Run({"/bin/true"}, options.work);
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+// One step: the first page is drawn, the script runs out and the program ends.
+void BM_StartReplay(benchmark::State& state) {
+  fs::create_directories(options.work);
+  std::ofstream(options.work / "one-step.script") << "wait 1\n";
+  for (auto _ : state) {
+    const Finished run = Run({WIZARD_REPLAY, "one-step.script"}, options.work);
+    if (run.status != 0) {
+      state.SkipWithError("wizard-replay failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quick") {
+      options.quick = true;
+    } else if (arg == "--work" && i + 1 < argc) {
+      options.work = argv[++i];
+    } else if (arg == "--records" && i + 1 < argc) {
+      options.records = std::atol(argv[++i]);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  auto count = [](int iterations) { return options.quick ? 1 : iterations; };
+  benchmark::RegisterBenchmark("BM_WcLines", BM_WcLines)->UseManualTime()->Iterations(count(3));
+  benchmark::RegisterBenchmark("BM_FinishLongList", BM_FinishLongList)
+      ->UseManualTime()
+      ->Iterations(count(3));
+  benchmark::RegisterBenchmark("BM_FinishShortList", BM_FinishShortList)
+      ->UseManualTime()
+      ->Iterations(count(3));
+  benchmark::RegisterBenchmark("BM_StartTrue", BM_StartTrue)
+      ->UseManualTime()
+      ->Iterations(count(40));
+  benchmark::RegisterBenchmark("BM_StartReplay", BM_StartReplay)
+      ->UseManualTime()
+      ->Iterations(count(40));
+  int rest_count = static_cast<int>(rest.size());
+  benchmark::Initialize(&rest_count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
