@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/frame_convert.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "toolkit/field.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
+
+#ifdef WIZARD_BENCH_SDL_HOST
+#include "platform/palette.h"
+#include "platform/sdl/frame_convert.h"
+#endif
 
 namespace {
 
@@ -94,21 +98,30 @@ void BM_MemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFrame);
 
-// The whole screen changed, converted at the window's own size.
+#ifdef WIZARD_BENCH_SDL_HOST
+// The whole screen changed, converted by the window's own conversion at its own size, into a
+// 32-bit frame of the default palette.
 void BM_ConvertFrame(benchmark::State& state) {
   const auto rig = std::make_unique<Rig>();
   DrawPage(rig->machine, CommandLinePageLayout());
   const platform::Surface& surface = rig->machine.display.surface;
   const platform::Rect whole{0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1};
+  platform::sdl::PixelTable table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const platform::Rgb& rgb = platform::kDefaultPalette[i];
+    table[i] = 0xFF000000u | uint32_t{rgb.r} << 16 | uint32_t{rgb.g} << 8 | rgb.b;
+  }
   std::vector<uint32_t> window(kScreenPixels);
   for (auto _ : state) {
-    platform::ConvertArea(surface, whole, 1, platform::DefaultColourTable(), window.data(),
-                          platform::kScreenWidth * sizeof(uint32_t));
+    platform::sdl::ConvertArea(surface.Data(), whole, table, 1,
+                               reinterpret_cast<uint8_t*>(window.data()),
+                               platform::kScreenWidth * static_cast<int>(sizeof(uint32_t)));
     benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_ConvertFrame);
+#endif
 
 }  // namespace
 

@@ -1,9 +1,6 @@
 #include "platform/frame_convert.h"
 
-#include <algorithm>
 #include <cstring>
-
-#include "platform/palette.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,34 +10,9 @@
 namespace platform {
 namespace {
 
-// Two pixels per look-up: the table of every pair of indices, 2 KB, stays in the first-level cache
-// and halves the loads and stores of a pixel-by-pixel loop.
-using PairTable = std::array<uint64_t, 256>;
-
-PairTable MakePairTable(const ColourTable& colours) {
-  PairTable pairs;
-  for (unsigned pair = 0; pair < pairs.size(); ++pair) {
-    const uint32_t two[2] = {colours[pair & 15], colours[pair >> 4]};
-    std::memcpy(&pairs[pair], two, sizeof two);
-  }
-  return pairs;
-}
-
-void ConvertRowPortable(const uint8_t* in, int count, const ColourTable& colours,
-                        const PairTable& pairs, uint32_t* out) {
-  int i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const uint64_t two = pairs[(in[i] & 15) | (in[i + 1] & 15) << 4];
-    std::memcpy(out + i, &two, sizeof two);
-  }
-  if (i < count) {
-    out[i] = colours[in[i] & 15];
-  }
-}
-
 #ifdef WIZARD_HAVE_SSSE3_PATH
-// Sixteen indices at a time: each colour byte is a 16-entry table, which is what one byte shuffle
-// looks up, and the four byte planes are then interleaved into sixteen 32-bit pixels.
+// Sixteen indices at a time: each byte of the table's pixels is a 16-entry table, which is what one
+// byte shuffle looks up, and the four byte planes are then interleaved into sixteen pixels.
 [[gnu::target("ssse3")]] void ConvertRowVector(const uint8_t* in, int count,
                                                const ColourTable& colours, uint32_t* out) {
   alignas(16) uint8_t planes[4][16];
@@ -80,22 +52,7 @@ void ConvertRowPortable(const uint8_t* in, int count, const ColourTable& colours
 
 }  // namespace
 
-const ColourTable& DefaultColourTable() {
-  static const ColourTable table = [] {
-    ColourTable colours{};
-    for (size_t i = 0; i < colours.size(); ++i) {
-      const Rgb& rgb = kDefaultPalette[i];
-      colours[i] = 0xFF000000u | static_cast<uint32_t>(rgb.r) << 16 |
-                   static_cast<uint32_t>(rgb.g) << 8 | rgb.b;
-    }
-    return colours;
-  }();
-  return table;
-}
-
-namespace detail {
-
-bool HasVectorPath() {
+bool HasVectorRowPath() {
 #ifdef WIZARD_HAVE_SSSE3_PATH
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -104,58 +61,36 @@ bool HasVectorPath() {
 #endif
 }
 
-void ConvertRow(const uint8_t* in, int count, const ColourTable& colours, uint32_t* out,
-                RowPath path) {
+RowConverter::RowConverter(const ColourTable& colours, RowPath path)
+    : colours_(colours),
+      vector_(path == RowPath::kVector || (path == RowPath::kBest && HasVectorRowPath())) {
+#ifndef WIZARD_HAVE_SSSE3_PATH
+  vector_ = false;
+#endif
+  if (!vector_) {
+    // Two pixels per look-up: the table of every pair of indices, 2 KB, stays in the first-level
+    // cache and halves the loads and stores of a pixel-by-pixel loop.
+    for (unsigned pair = 0; pair < pairs_.size(); ++pair) {
+      const uint32_t two[2] = {colours[pair & 15], colours[pair >> 4]};
+      std::memcpy(&pairs_[pair], two, sizeof two);
+    }
+  }
+}
+
+void RowConverter::operator()(const uint8_t* in, int count, uint32_t* out) const {
 #ifdef WIZARD_HAVE_SSSE3_PATH
-  if (path == RowPath::kVector || (path == RowPath::kBest && HasVectorPath())) {
-    ConvertRowVector(in, count, colours, out);
+  if (vector_) {
+    ConvertRowVector(in, count, colours_, out);
     return;
   }
 #endif
-  ConvertRowPortable(in, count, colours, MakePairTable(colours), out);
-}
-
-}  // namespace detail
-
-void ConvertArea(const Surface& surface, const Rect& area, int scale, const ColourTable& colours,
-                 void* out, ptrdiff_t out_pitch_bytes) {
-  const int x1 = std::max(area.x1, 0);
-  const int y1 = std::max(area.y1, 0);
-  const int x2 = std::min(area.x2, kScreenWidth - 1);
-  const int y2 = std::min(area.y2, kScreenHeight - 1);
-  if (x1 > x2 || y1 > y2 || scale < 1) {
-    return;
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const uint64_t two = pairs_[(in[i] & 15) | (in[i + 1] & 15) << 4];
+    std::memcpy(out + i, &two, sizeof two);
   }
-  // Clipping moved the corner: start from the window pixel of the clipped corner.
-  auto* out_bytes = static_cast<uint8_t*>(out) + (y1 - area.y1) * scale * out_pitch_bytes +
-                    static_cast<ptrdiff_t>(x1 - area.x1) * scale * 4;
-  const int width = x2 - x1 + 1;
-  const size_t row_bytes = static_cast<size_t>(width) * scale * 4;
-  const bool vector = detail::HasVectorPath();
-  const PairTable pairs = vector ? PairTable{} : MakePairTable(colours);
-  auto convert_row = [&](const uint8_t* in, uint32_t* row_out) {
-    if (vector) {
-      detail::ConvertRow(in, width, colours, row_out, detail::RowPath::kVector);
-    } else {
-      ConvertRowPortable(in, width, colours, pairs, row_out);
-    }
-  };
-  std::array<uint32_t, kScreenWidth> unscaled;
-  for (int y = y1; y <= y2; ++y) {
-    auto* target = reinterpret_cast<uint32_t*>(out_bytes);
-    if (scale == 1) {
-      convert_row(surface.Row(y) + x1, target);
-    } else {
-      convert_row(surface.Row(y) + x1, unscaled.data());
-      for (int i = 0; i < width; ++i) {
-        std::fill_n(target + static_cast<ptrdiff_t>(i) * scale, scale, unscaled[i]);
-      }
-    }
-    // The other rows of a scaled pixel row are copies of the first.
-    for (int copy = 1; copy < scale; ++copy) {
-      std::memcpy(out_bytes + copy * out_pitch_bytes, out_bytes, row_bytes);
-    }
-    out_bytes += scale * out_pitch_bytes;
+  if (i < count) {
+    out[i] = colours_[in[i] & 15];
   }
 }
 

@@ -1,7 +1,10 @@
 #include "platform/sdl/frame_convert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+
+#include "platform/frame_convert.h"
 
 namespace platform::sdl {
 
@@ -10,22 +13,21 @@ void ConvertArea(const uint8_t* picture, const Rect& area, const PixelTable& tab
   if (area.Empty()) {
     return;
   }
-  const size_t row_bytes = static_cast<size_t>(area.Width()) * scale * sizeof(uint32_t);
+  const RowConverter convert(table);
+  const int width = area.Width();
+  const size_t row_bytes = static_cast<size_t>(width) * scale * sizeof(uint32_t);
+  std::array<uint32_t, kScreenWidth> unscaled;
   for (int y = area.y1; y <= area.y2; ++y) {
     const uint8_t* source = picture + y * kScreenWidth + area.x1;
     uint8_t* first_row =
         destination + static_cast<std::ptrdiff_t>(y - area.y1) * scale * pitch_bytes;
     auto* out = reinterpret_cast<uint32_t*>(first_row);
     if (scale == 1) {
-      for (int x = 0; x < area.Width(); ++x) {
-        out[x] = table[source[x] & 0x0F];
-      }
+      convert(source, width, out);
     } else {
-      for (int x = 0; x < area.Width(); ++x) {
-        const uint32_t pixel = table[source[x] & 0x0F];
-        for (int k = 0; k < scale; ++k) {
-          *out++ = pixel;
-        }
+      convert(source, width, unscaled.data());
+      for (int x = 0; x < width; ++x) {
+        std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, unscaled[x]);
       }
     }
     // The other rows of the scaled row are copies of the first.
