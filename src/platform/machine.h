@@ -102,11 +102,11 @@ inline void DrawLineFromTo(Machine& machine, int16_t x1, int16_t y1, int16_t x2,
 inline uint8_t ReadByte(Machine& machine, uint16_t offset) {
   const MemoryWindow& window = machine.memory;
   const unsigned index = offset - kPatternOffset;
-  if (!window.data_selected && window.segment == kPatternSegment &&
-      index < kCharacterPatterns.size()) {
-    return kCharacterPatterns[index];
+  if (window.data_selected || window.segment != kPatternSegment ||
+      index >= kCharacterPatterns.size()) [[unlikely]] {
+    return detail::ReadOtherByte(machine, offset);
   }
-  return detail::ReadOtherByte(machine, offset);
+  return kCharacterPatterns[index];
 }
 
 }  // namespace platform

@@ -52,6 +52,16 @@ constexpr std::array<EightPixels, 256> MakeEightPixels() {
 }
 inline constexpr std::array<EightPixels, 256> kEightPixels = MakeEightPixels();
 
+// Each colour in every byte of a word: a load rather than a multiplication per row.
+constexpr std::array<uint64_t, 16> MakeColourWords() {
+  std::array<uint64_t, 16> words{};
+  for (uint64_t colour = 0; colour < 16; ++colour) {
+    words[colour] = colour * 0x0101010101010101;
+  }
+  return words;
+}
+inline constexpr std::array<uint64_t, 16> kColourWords = MakeColourWords();
+
 }  // namespace detail
 
 class Surface {
@@ -73,13 +83,16 @@ class Surface {
   void FillColumn(int x, int y1, int y2, uint8_t colour);
   // Sets the pixels x .. x + 7 of row y whose bit in `bits` is 1, bit 7 on x, with one 8-byte
   // store that rewrites the others as they were; x + 7 must be on the screen. Marks only the
-  // pixels it sets. Without branches: a character's rows come in no predictable order.
+  // pixels it sets. A blank row (most characters' last) returns at once; otherwise no branches.
   void SetEight(int x, int y, uint8_t colour, uint8_t bits) {
+    if (bits == 0) {
+      return;
+    }
     uint8_t* at = &pixels_[y * kScreenWidth + x];
     uint64_t eight;
     std::memcpy(&eight, at, sizeof eight);
     const detail::EightPixels& drawn = detail::kEightPixels[bits];
-    eight = (eight & ~drawn.lanes) | (colour * uint64_t{0x0101010101010101} & drawn.lanes);
+    eight = (eight & ~drawn.lanes) | (detail::kColourWords[colour & 15] & drawn.lanes);
     std::memcpy(at, &eight, sizeof eight);
     changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x + drawn.first));
     changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x + drawn.last));

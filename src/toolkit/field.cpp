@@ -36,11 +36,15 @@ void RedrawFieldText(Machine& machine, int16_t x, int16_t y, int16_t width, cons
   const int area_width = 8 * width;
   DrawSolid(machine, x + 1, y + 1, x + area_width - 2, y + 10, kWhite, kFilled);
   const size_t cells = static_cast<size_t>(std::max(width - 1, 0));
-  std::string shown = text;
+  size_t first = 0;
   if (text.size() + 1 > cells) {
     const size_t keep = cells > 0 ? cells - 1 : 0;
-    shown = text.substr(text.size() - std::min(keep, text.size()));
+    first = text.size() - std::min(keep, text.size());
   }
+  // Built in one allocation: this runs for every key.
+  std::string shown;
+  shown.reserve(text.size() - first + 1);
+  shown.append(text, first);
   if (with_cursor) {
     shown += '_';
   }
