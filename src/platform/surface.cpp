@@ -13,14 +13,18 @@ namespace {
 
 #ifdef WIZARD_HAVE_AVX2_FILL
 // The windows' rows are a few hundred bytes, where the library's memset spends much of its time
-// choosing a method: plain 32-byte stores, the last one overlapping, fill them about twice as fast.
+// choosing a method: 32-byte stores fill them about twice as fast. The first and last may be
+// unaligned and overlap the others; those between are aligned, as a store across two cache lines
+// costs nearly two.
 [[gnu::target("avx2")]] void FillBytesAvx2(uint8_t* at, int count, uint8_t colour) {
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(colour));
-  int i = 0;
-  for (; i + 32 <= count; i += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + i), fill);
+  uint8_t* const end = at + count;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), fill);
+  const auto first_aligned = (reinterpret_cast<uintptr_t>(at) + 32) & ~uintptr_t{31};
+  for (auto* next = reinterpret_cast<uint8_t*>(first_aligned); next + 32 <= end; next += 32) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(next), fill);
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + count - 32), fill);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), fill);
 }
 
 const bool kHasAvx2 = [] {
