@@ -17,35 +17,6 @@
 
 namespace list_test {
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/list-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-WorkingDirectory::WorkingDirectory(const std::string& path)
-    : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (previous_ < 0 || ::chdir(path.c_str()) != 0) {
-    throw std::runtime_error("cannot change to " + path);
-  }
-}
-
-WorkingDirectory::~WorkingDirectory() {
-  if (::fchdir(previous_) != 0) {
-    std::abort();  // every later test would run in the wrong place
-  }
-  ::close(previous_);
-}
-
 std::optional<std::string> ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {

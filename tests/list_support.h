@@ -9,34 +9,20 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "temp_dir.h"
+#include "working_directory.h"
 
 namespace list_test {
 
-// A fresh folder, removed with everything in it.
-class TempDir {
+// The shared temporary folder, with its paths as strings for the POSIX calls these tests make.
+class TempDir : public ::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  std::string Path() const { return ::TempDir::Path().string(); }
+  std::string File(const std::string& name) const { return (*this / name).string(); }
 };
 
-// Makes a folder the working directory until it goes, then puts the old one back.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& path);
-  ~WorkingDirectory();
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  int previous_;
-};
+// The shared working-directory guard.
+using ::WorkingDirectory;
 
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadBytes(const std::string& path);

@@ -14,26 +14,9 @@
 #include "platform/headless/script.h"
 #include "platform/surface.h"
 #include "wizard/startup.h"
+#include "working_directory.h"
 
 namespace wizard_test {
-
-// Makes `folder` the working directory until the guard goes, then restores the one before.
-class WorkingDirectoryGuard {
- public:
-  explicit WorkingDirectoryGuard(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingDirectoryGuard() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-  WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
-  WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
@@ -79,7 +62,7 @@ inline RunResult RunScript(const std::filesystem::path& folder, const std::strin
   options.report = &report;
   platform::headless::HeadlessHost host(std::move(steps), options);
   {
-    WorkingDirectoryGuard guard(folder);
+    WorkingDirectory guard(folder.string());
     result.status = RunWizard(host);
   }
   result.screen = host.FinalSurface();
