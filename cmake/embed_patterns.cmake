@@ -1,4 +1,10 @@
-# Writes the 1024 pattern bytes as a C++ array.
+# Writes the 1024 pattern bytes as a C++ array, after checking that they are the firmware's own.
+set(EXPECTED_SHA256 4cd5079f275e2544bd396e9acd38895f88cba007be4b7069e9e2628166801413)
+file(SHA256 ${INPUT} ACTUAL_SHA256)
+if(NOT ACTUAL_SHA256 STREQUAL EXPECTED_SHA256)
+  message(FATAL_ERROR "${INPUT} has SHA-256 ${ACTUAL_SHA256}, not the character patterns' "
+                      "${EXPECTED_SHA256}")
+endif()
 file(READ ${INPUT} HEX HEX)
 string(LENGTH "${HEX}" HEX_LENGTH)
 if(NOT HEX_LENGTH EQUAL 2048)
