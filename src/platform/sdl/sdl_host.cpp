@@ -105,11 +105,11 @@ std::string DisplayVariables() {
 // display, and a wizard in an invisible window would wait forever: those count only when asked
 // for by name.
 bool InitVideo(std::string& reason) {
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+  if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       return true;
     }
-    reason = SDL_GetError();
+    reason = DisplayVariables() + " (SDL_VIDEODRIVER=\"" + asked + "\": " + SDL_GetError() + ")";
     return false;
   }
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
