@@ -19,9 +19,9 @@ namespace {
 constexpr int kUsageStatus = 2;
 
 const char* const kList =
-    "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must exist: "
-    "the\n"
-    "wizard reads it to its last record and appends one record after it, and never creates it.";
+    "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
+    "exist: the wizard reads it to its last record and appends one record after it, and never\n"
+    "creates it.";
 
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
