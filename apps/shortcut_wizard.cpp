@@ -1,9 +1,115 @@
 // shortcut-wizard: adds one shortcut to the list file "desktop" in the current directory, in a
-// window. It takes no arguments.
+// window; or, with "add", from the command line without one.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "platform/null_host.h"
 #include "platform/sdl/sdl_host.h"
+#include "wizard/add_shortcut.h"
+#include "wizard/pages.h"
 #include "wizard/startup.h"
 
-int main() {
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+const char* const kList =
+    "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
+    "exist: the wizard reads it to its last record and appends one record after it, and never\n"
+    "creates it.";
+
+// What the errors that end a run most often mean; each is the exit status.
+const char* const kErrorStatuses =
+    "the number of the error that ended the run, for example 53 no list, 62 an empty list or one\n"
+    "that ends inside a record, 70 the list locked by another wizard for 10 s or no permission,\n"
+    "75 the list not writable, 61 the disk full.";
+
+std::string WindowHelp() {
+  return std::string(kList) +
+         "\n"
+         "\n"
+         "In the window: click into a field and type, Enter ends the entry, Backspace deletes.\n"
+         "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
+         "window ends without writing. Alt+Enter toggles full screen.\n"
+         "\n"
+         "Exit status: 0 after Finish, Cancel, Escape or a closed window; 2 for a bad command\n"
+         "line; 5 without a display (wizard-replay runs the same pages from a script without\n"
+         "one); otherwise\n" +
+         kErrorStatuses;
+}
+
+std::string AddHelp() {
+  return "Each text must be one its page's field would take: at most " +
+         std::to_string(CommandLinePageLayout().max_length) + " characters for the command\n" +
+         "line, " + std::to_string(NamePageLayout().max_length) + " for the name and " +
+         std::to_string(IconPageLayout().max_length) +
+         " for the icon path, each of code 30 to 126 but the double\n"
+         "quote. An empty or missing icon path gives the default icon \"shortcut\". -C DIR may\n"
+         "also follow \"add\".\n"
+         "\n" +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
+         "refused (nothing is written then); otherwise\n" +
+         kErrorStatuses;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Adds one shortcut to the desktop list, through three pages in a window."};
+  app.name("shortcut-wizard");
+  app.set_version_flag("--version", std::string("shortcut-wizard ") + WIZARD_VERSION,
+                       "print the version and exit");
+  std::string directory;
+  CLI::Option* directory_option =
+      app.add_option("-C,--directory", directory, "work on DIR/desktop, as if started in DIR")
+          ->type_name("DIR");
+  app.footer(WindowHelp());
+
+  CLI::App* add = app.add_subcommand("add", "append the record without a window");
+  add->fallthrough();  // -C after "add" too
+  ShortcutTexts texts;
+  add->add_option("--command", texts.command_line, "the command line of the item")
+      ->type_name("TEXT")
+      ->required();
+  add->add_option("--name", texts.shortcut_name, "the name of the shortcut")
+      ->type_name("TEXT")
+      ->required();
+  add->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
+      ->type_name("TEXT");
+  add->footer(AddHelp());
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and version are successes; every other parse error is a bad command line.
+    return app.exit(error) == 0 ? 0 : kUsageStatus;
+  }
+
+  if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
+    std::cerr << "shortcut-wizard: " << directory << ": cannot work there: " << std::strerror(errno)
+              << '\n';
+    return kUsageStatus;
+  }
+
+  if (add->parsed()) {
+    if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
+      const char* const options[] = {"--command", "--name", "--icon"};
+      std::cerr << "shortcut-wizard add: " << options[refusal->field] << ": " << refusal->rule
+                << ". Nothing was written.\n";
+      return kUsageStatus;
+    }
+    platform::NullHost host;
+    return AddShortcut(host, texts);
+  }
+
   platform::sdl::SdlHost host;
   return RunWizard(host);
 }

@@ -17,6 +17,18 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+const char* const kFooter =
+    "The list is the file \"desktop\" in the current folder. It must exist: \"Finish\" reads it\n"
+    "to its last record and appends one record after it, and never creates it.\n"
+    "\n"
+    "Keys, from \"key\" steps or --stdin-keys, act as in the window: in a field Enter ends the\n"
+    "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
+    "\n"
+    "Exit status: 0 after a normal end (Finish, Cancel, Escape, the script or standard input\n"
+    "used up); 2 for a bad command line or script; otherwise the number of the error that ended\n"
+    "the run, for example 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
+    "list locked by another wizard for 10 s or no permission, 75 the list not writable.";
+
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
   return kUsageStatus;
@@ -47,6 +59,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
 
 int main(int argc, char** argv) {
   CLI::App app{"Runs the shortcut wizard headless, driven by a script."};
+  app.name("wizard-replay");
   std::string shots_dir;
   std::string trace_path;
   std::string script_path;
@@ -55,13 +68,14 @@ int main(int argc, char** argv) {
   app.add_option("--trace", trace_path, "file for the event trace");
   app.add_flag("--stdin-keys", stdin_keys, "take the keys from standard input, one byte a poll");
   app.add_option("SCRIPT", script_path, "the script, one step a line")->required();
+  app.set_version_flag("--version", std::string("wizard-replay ") + WIZARD_VERSION,
+                       "print the version and exit");
+  app.footer(kFooter);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return kUsageStatus;
+    // Help and version are successes; every other parse error is a bad command line.
+    return app.exit(error) == 0 ? 0 : kUsageStatus;
   }
 
   std::string script_text;

@@ -1,12 +1,17 @@
 # Sourced by the other scripts: makes sure the Debian packages the project needs are installed.
-PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
-  libgmock-dev libbenchmark-dev libcli11-dev clang-14 libclang-rt-14-dev clang-format
-  xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind util-linux
-  libx11-dev libxfixes-dev evilwm jq)
+# What building and running the wizard needs, and nothing more:
+RUNTIME_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libcli11-dev)
+# What the tests, benchmarks, sanitizers, fuzzer and formatting need on top:
+TEST_PACKAGES=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  clang-format xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind
+  util-linux libx11-dev libxfixes-dev evilwm jq desktop-file-utils)
 
+# ensure_packages [runtime]: every package, or with "runtime" only the run-time set.
 ensure_packages() {
+  local wanted=("${RUNTIME_PACKAGES[@]}")
+  [ "${1:-}" = runtime ] || wanted+=("${TEST_PACKAGES[@]}")
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done

@@ -11,8 +11,8 @@
 namespace {
 
 // In the child only: any failure before exec leaves with a status no test expects.
-[[noreturn]] void RunChild(const std::filesystem::path& dir, const TempDir& io,
-                           const std::vector<std::string>& args) {
+[[noreturn]] void RunChild(const std::string& program, const std::filesystem::path& dir,
+                           const TempDir& io, const std::vector<std::string>& args) {
   const int in = ::open((io / "stdin").c_str(), O_RDONLY);
   const int out = ::open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = ::open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -21,8 +21,8 @@ namespace {
     ::_exit(126);
   }
   std::vector<char*> argv;
-  std::string program = WIZARD_REPLAY;
-  argv.push_back(program.data());
+  std::string name = program;
+  argv.push_back(name.data());
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) {
     argv.push_back(arg.data());
@@ -36,6 +36,11 @@ namespace {
 
 ReplayResult RunReplay(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::string& input) {
+  return RunProcess(WIZARD_REPLAY, dir, args, input);
+}
+
+ReplayResult RunProcess(const std::string& program, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::string& input) {
   const TempDir io;
   io.Write("stdin", input);
   const pid_t child = ::fork();
@@ -43,7 +48,7 @@ ReplayResult RunReplay(const std::filesystem::path& dir, const std::vector<std::
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    RunChild(dir, io, args);
+    RunChild(program, dir, io, args);
   }
   int wait_status = 0;
   if (::waitpid(child, &wait_status, 0) != child) {

@@ -1,4 +1,5 @@
-// Runs the wizard-replay tool as its own process, in a given folder, and collects what it left.
+// Runs the wizard-replay tool, or another of the project's programs, as its own process, in a given
+// folder, and collects what it left.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,11 @@ struct ReplayResult {
   std::string err;  // standard error
 };
 
-// Runs WIZARD_REPLAY with `args` in the folder `dir` (its current directory), with standard input
+// Runs `program` with `args` in the folder `dir` (its current directory), with standard input
 // holding exactly `input`. Standard output and error go to files outside `dir`.
+ReplayResult RunProcess(const std::string& program, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::string& input = "");
+
+// RunProcess for WIZARD_REPLAY.
 ReplayResult RunReplay(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::string& input = "");

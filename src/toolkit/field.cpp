@@ -20,13 +20,17 @@ constexpr float kFullFieldToneTicks = 0.5f;
 const std::string kBelowTyped(1, '\x1D');
 const std::string kAboveTyped(1, '\x7F');
 
-// A double quote would end the text early when the list file is read back, putting every later
-// item out of step, so it is refused like a control code.
 bool IsTypedKey(const std::string& key) {
   return key > kBelowTyped && key < kAboveTyped && key != "\"";
 }
 
 }  // namespace
+
+// A double quote would end the text early when the list file is read back, putting every later
+// item out of step, so it is refused like a control code.
+bool IsFieldCharacter(char byte) {
+  return IsTypedKey(std::string(1, byte));
+}
 
 // Clears the text area and draws the text from x + 3. When the text and the cursor need more cells
 // than the area holds, only the last characters are shown, so nothing is drawn outside it; the

@@ -18,14 +18,18 @@ PageLayout IconPageLayout() {
   };
 }
 
+void ApplyDefaultIcon(std::string& icon_path) {
+  if (icon_path.empty()) {
+    icon_path = "shortcut";
+  }
+}
+
 void IconPage(platform::Machine& machine) {
   const PageLayout layout = IconPageLayout();
   DrawPage(machine, layout);
   std::string& icon_path = machine.shared.iconPath;
   RunPageLoop(machine, layout, icon_path, [&] {
-    if (icon_path.empty()) {
-      icon_path = "shortcut";
-    }
+    ApplyDefaultIcon(icon_path);
     WriteShortcut(machine);
   });
   // Escape ends the wizard without writing, as on the other pages.

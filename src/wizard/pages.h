@@ -1,6 +1,8 @@
 // The wizard's three pages. Each draws itself over what is on screen and polls in its own loop.
 #pragma once
 
+#include <string>
+
 #include "platform/machine.h"
 #include "wizard/page.h"
 
@@ -10,6 +12,9 @@ void CommandLinePage(platform::Machine& machine);
 void NamePage(platform::Machine& machine);
 // "Program Icon": never returns; "Finish" writes the record, Escape ends the program.
 void IconPage(platform::Machine& machine);
+
+// "Finish" with the icon field left empty gives the default icon "shortcut".
+void ApplyDefaultIcon(std::string& icon_path);
 
 // What each page draws and polls, so that the benchmarks draw exactly the pages' drawings.
 PageLayout CommandLinePageLayout();

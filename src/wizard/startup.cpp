@@ -63,10 +63,15 @@ void MainSequence(Machine& machine) {
 }
 
 int RunWizard(platform::Host& host, platform::FileSystem& fs) {
+  return RunProgram(host, fs, MainSequence);
+}
+
+int RunProgram(platform::Host& host, platform::FileSystem& fs,
+               const std::function<void(Machine&)>& body) {
   Machine machine(host, fs);
   platform::ProgramEnd end;
   try {
-    MainSequence(machine);
+    body(machine);
     platform::EndProgram(machine);
   } catch (const platform::ProgramEnd& ended) {
     end = ended;

@@ -1,6 +1,7 @@
 // One run of the wizard: start-up, the pages as nested calls, and the end of the program.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -10,6 +11,11 @@
 // Runs the wizard on the host until the program ends and returns the exit status: 0 after every
 // normal end, the error's number after a run-time error. Nothing escapes it but std::bad_alloc.
 int RunWizard(platform::Host& host, platform::FileSystem& fs = platform::PosixFileSystem());
+
+// Runs `body` as one run of the program, ended as RunWizard's runs end: open files abandoned, the
+// tone stopped, the display restored, and the exit status returned.
+int RunProgram(platform::Host& host, platform::FileSystem& fs,
+               const std::function<void(platform::Machine&)>& body);
 
 // The four lines of the driver-call routine as hex text, and the 57-byte string built from them.
 std::string BuildMouseRoutine();

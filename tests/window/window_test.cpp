@@ -50,20 +50,35 @@ RgbPicture HeadlessPicture(const std::string& script) {
   return picture;
 }
 
+// How a window run starts, when not in the list's folder with the tone written to a file.
+struct StartOptions {
+  std::vector<std::string> args;     // after the program's name
+  std::optional<fs::path> start_in;  // the working folder, when not the list's
+  bool own_sound = false;            // the machine's own sound setup, whatever it is
+};
+
 // One run of the wizard in its window. Every step is sent as real X input and kept as a line of
 // a headless script, so that the window can be compared with the headless picture of the moment.
+// The run's output goes to stdout, stderr and tone.raw in `folder`.
 class WindowRun {
  public:
-  WindowRun(const std::string& display, const fs::path& folder) : display_(display), x_(display) {
+  WindowRun(const std::string& display, const fs::path& folder, const StartOptions& start = {})
+      : display_(display), x_(display) {
     EXPECT_TRUE(x_.Connected()) << "no X display " << display;
     ChildOptions options;
-    options.folder = folder.string();
+    options.folder = start.start_in.value_or(folder).string();
     options.env["DISPLAY"] = display;
-    options.env["SDL_AUDIODRIVER"] = "disk";
-    options.env["SDL_DISKAUDIOFILE"] = (folder / "tone.raw").string();
+    if (start.own_sound) {
+      options.unset_env = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"};
+    } else {
+      options.env["SDL_AUDIODRIVER"] = "disk";
+      options.env["SDL_DISKAUDIOFILE"] = (folder / "tone.raw").string();
+    }
     options.stdout_path = (folder / "stdout").string();
     options.stderr_path = (folder / "stderr").string();
-    wizard_ = std::make_unique<ChildProcess>(std::vector<std::string>{WIZARD_APP}, options);
+    std::vector<std::string> argv = {WIZARD_APP};
+    argv.insert(argv.end(), start.args.begin(), start.args.end());
+    wizard_ = std::make_unique<ChildProcess>(argv, options);
     const std::optional<Window> window =
         x_.FindShownWindow(wizard_->Pid(), SecondsFromNow(kWaitSeconds));
     EXPECT_TRUE(window.has_value()) << "the wizard showed no window";
@@ -238,6 +253,39 @@ TEST_F(WindowTest, AWholeRunAppendsTheRecordAndSoundsTheFullFieldTone) {
   ASSERT_TRUE(wave.found) << "no tone was played";
   EXPECT_NEAR(wave.duration_ms, 27.5, 0.5);
   EXPECT_NEAR(wave.frequency_hz, 2000, 40);
+}
+
+TEST_F(WindowTest, StartedElsewhereWithDashCItAppendsToThatFoldersList) {
+  WriteList(kList);
+  const TempDir elsewhere;
+  StartOptions start;
+  start.args = {"-C", folder_.Path().string()};
+  start.start_in = elsewhere.Path();
+  WindowRun run(SmallDisplay(), folder_.Path(), start);
+  run.Click(kForwardX, kButtonY);
+  run.Click(kForwardX, kButtonY);
+  run.ExpectScreen("the icon page");
+  run.Click(kForwardX, kButtonY);  // "Finish"
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("desktop"), kList + "200,160,\"shortcut\",\"\",\"\",0\r\n");
+  EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+}
+
+// On a machine without a sound device the tone is skipped without a word; with one it sounds.
+// Either way nothing of the sound library reaches stderr.
+TEST_F(WindowTest, TheToneOnTheMachinesOwnSoundSetupWritesNothingToStderr) {
+  WriteList(kList);
+  StartOptions start;
+  start.own_sound = true;
+  WindowRun run(SmallDisplay(), folder_.Path(), start);
+  run.Click(kForwardX, kButtonY);
+  run.Click(kFieldX, kNameFieldY);
+  run.Type("abcdefghijk");  // the tenth and eleventh characters sound the tone
+  run.Key("Return", "enter");
+  run.ExpectScreen("the name entered");
+  run.Click(kCancelX, kButtonY);
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("stderr"), "");
 }
 
 // Ways to end the run without "Finish": each leaves the list as it was and exits 0.
@@ -525,18 +573,36 @@ TEST_F(WindowTest, ThePointerIsTheDriverArrowAtTheScreenScaleAndHidesWhileEditin
   }
 }
 
+// The message names what the search for a display went by and points to the headless tool.
 TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
-  TempDir folder;
-  ChildOptions options;
-  options.folder = folder.Path().string();
-  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  options.stdout_path = (folder.Path() / "stdout").string();
-  options.stderr_path = (folder.Path() / "stderr").string();
-  ChildProcess wizard({WIZARD_APP}, options);
-  EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
-  EXPECT_EQ(folder.Read("stdout"), platform::ErrorReport(platform::kIllegalFunctionCall));
-  EXPECT_NE(folder.Read("stderr").find("shortcut-wizard: "), std::string::npos)
-      << folder.Read("stderr");
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* names;  // how the message names the two variables
+  };
+  const Case cases[] = {
+      {"neither set", {}, "DISPLAY is not set, WAYLAND_DISPLAY is not set"},
+      {"an X display that is not there",
+       {{"DISPLAY", ":9999"}},
+       "DISPLAY=\":9999\", WAYLAND_DISPLAY is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    ChildOptions options;
+    options.folder = folder.Path().string();
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.env = c.env;
+    options.stdout_path = (folder.Path() / "stdout").string();
+    options.stderr_path = (folder.Path() / "stderr").string();
+    ChildProcess wizard({WIZARD_APP}, options);
+    EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
+    EXPECT_EQ(folder.Read("stdout"), platform::ErrorReport(platform::kIllegalFunctionCall));
+    const std::string err = folder.Read("stderr");
+    EXPECT_EQ(err.rfind("shortcut-wizard: no display: " + std::string(c.names), 0), 0u) << err;
+    EXPECT_NE(err.find("wizard-replay runs the wizard"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 }  // namespace

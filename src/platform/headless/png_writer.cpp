@@ -20,6 +20,11 @@ struct FileCloser {
 }  // namespace
 
 bool WritePng(const std::string& path, const Surface& surface, std::string& error) {
+  return WritePngArea(path, surface, Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, error);
+}
+
+bool WritePngArea(const std::string& path, const Surface& surface, const Rect& area,
+                  std::string& error) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = path + ": " + std::strerror(errno);
@@ -32,9 +37,9 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
     error = path + ": out of memory";
     return false;
   }
-  std::vector<png_bytep> rows(kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    rows[y] = const_cast<png_bytep>(surface.Row(y));
+  std::vector<png_bytep> rows(area.Height());
+  for (int y = 0; y < area.Height(); ++y) {
+    rows[y] = const_cast<png_bytep>(surface.Row(area.y1 + y)) + area.x1;
   }
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
@@ -47,7 +52,7 @@ bool WritePng(const std::string& path, const Surface& surface, std::string& erro
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+  png_set_IHDR(png, info, area.Width(), area.Height(), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 16);
   png_set_rows(png, info, rows.data());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -67,21 +68,56 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
          (key.keysym.mod & KMOD_ALT);
 }
 
+// The variable by which a driver finds its display. A driver whose variable is unset or empty is
+// not tried: it has nothing to connect to, and the Wayland library would complain on stderr about
+// XDG_RUNTIME_DIR on the way.
+const char* DisplayVariable(const std::string& driver) {
+  if (driver == "x11") {
+    return "DISPLAY";
+  }
+  if (driver == "wayland") {
+    return "WAYLAND_DISPLAY";
+  }
+  return nullptr;
+}
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// What the search for a display went by, for the message when there is none.
+std::string DisplayVariables() {
+  std::string text;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    text += text.empty() ? "" : ", ";
+    text += variable;
+    text += value == nullptr ? " is not set"
+            : *value == '\0' ? " is empty"
+                             : "=\"" + std::string(value) + "\"";
+  }
+  return text;
+}
+
 // Video brings the event queue; no joystick or sensor subsystems, which wake the process
 // periodically. SDL falls back to drivers that show nothing (offscreen, dummy) when there is no
 // display, and a wizard in an invisible window would wait forever: those count only when asked
 // for by name.
 bool InitVideo(std::string& reason) {
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+  if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       return true;
     }
-    reason = SDL_GetError();
+    reason = DisplayVariables() + " (SDL_VIDEODRIVER=\"" + asked + "\": " + SDL_GetError() + ")";
     return false;
   }
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev") {
+      continue;
+    }
+    if (const char* variable = DisplayVariable(name); variable != nullptr && !IsSet(variable)) {
       continue;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
@@ -91,9 +127,7 @@ bool InitVideo(std::string& reason) {
     reason += (reason.empty() ? "" : "; ") + name + ": " + SDL_GetError();
   }
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (reason.empty()) {
-    reason = "SDL has no driver for a display";
-  }
+  reason = DisplayVariables() + (reason.empty() ? "" : " (" + reason + ")");
   return false;
 }
 
@@ -121,7 +155,8 @@ bool SdlHost::EnterGraphicsMode() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string reason;
   if (!InitVideo(reason)) {
-    std::cerr << "shortcut-wizard: no display: " << reason << '\n';
+    std::cerr << "shortcut-wizard: no display: " << reason
+              << ". wizard-replay runs the wizard from a script without one.\n";
     return false;
   }
   std::string error;

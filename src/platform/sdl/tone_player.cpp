@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace platform::sdl {
 namespace {
@@ -34,6 +35,13 @@ bool TonePlayer::Open() {
       return false;
     }
     audio_initialised_ = true;
+  }
+  // ALSA lists every card it has. With none, opening its default device only fails after the
+  // library has written eight lines of complaints to stderr: no card, no attempt.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver != nullptr && std::string_view(driver) == "alsa" && SDL_GetNumAudioDevices(0) == 0) {
+    unavailable_ = true;
+    return false;
   }
   SDL_AudioSpec wanted{};
   wanted.freq = kRequestedRateHz;

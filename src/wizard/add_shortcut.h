@@ -1,0 +1,32 @@
+// Adding a shortcut without the pages, for scripts: the record "Finish" would append for the same
+// texts, through the same finishing step.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/host.h"
+
+struct ShortcutTexts {
+  std::string command_line;
+  std::string shortcut_name;
+  std::string icon_path;  // empty gives the default icon, as on the icon page
+};
+
+// Why the pages could not have produced one of the texts.
+struct TextRefusal {
+  enum Field { kCommandLine, kShortcutName, kIconPath } field;
+  std::string field_name;  // "command line", "name" or "icon path"
+  std::string rule;        // what is wrong with it, naming the field: "the name is 11 ..."
+};
+
+// The first text that its page's field would not take: holding a character the field refuses, or
+// longer than the field's maximum length. Nothing when the pages could have produced all three.
+std::optional<TextRefusal> CheckShortcutTexts(const ShortcutTexts& texts);
+
+// Appends the record as "Finish" does: the default icon for an empty icon path, then
+// WriteShortcut with its lock and its commit. Shows nothing and reads no input. Returns the run's
+// exit status. The texts must have passed CheckShortcutTexts.
+int AddShortcut(platform::Host& host, const ShortcutTexts& texts,
+                platform::FileSystem& fs = platform::PosixFileSystem());

@@ -1,0 +1,251 @@
+// The two programs' command lines, run as their own processes in temporary folders: help,
+// version, bad options, -C, and "shortcut-wizard add" with good texts, refused texts and lists
+// it cannot finish on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/program_end.h"
+#include "replay_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kList = "100,60,\"C:\\OLD\\OLD.ICO\",\"Old\",\"C:\\OLD\\OLD.EXE\",0\r\n";
+
+class CommandLine : public testing::Test {
+ protected:
+  // Nothing here may open a window: one that did would fail with status 5 rather than wait.
+  void SetUp() override {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(CommandLine, HelpVersionAndBadOptions) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> out;  // each found in standard output
+    std::vector<std::string> err;  // each found in standard error
+  };
+  const Case cases[] = {
+      {WIZARD_APP,
+       {"--help"},
+       0,
+       {"Usage: shortcut-wizard", "-C,--directory DIR", "\"desktop\"", "Exit status: 0",
+        "53 no list", "Escape", "Alt+Enter", "add"},
+       {}},
+      {WIZARD_APP,
+       {"add", "--help"},
+       0,
+       {"Usage: shortcut-wizard add", "--command TEXT", "--name TEXT", "--icon TEXT", "at most 100",
+        "10 for the name", "\"shortcut\"", "Exit status: 0"},
+       {}},
+      {WIZARD_APP, {"--version"}, 0, {"shortcut-wizard " WIZARD_VERSION "\n"}, {}},
+      {WIZARD_APP, {"--frobnicate"}, 2, {}, {"--frobnicate"}},
+      {WIZARD_APP, {"extra"}, 2, {}, {"extra"}},
+      {WIZARD_APP, {"add", "--name", "X"}, 2, {}, {"--command"}},
+      {WIZARD_APP, {"-C"}, 2, {}, {"--directory: 1 required DIR missing"}},
+      {WIZARD_APP, {"-C", "no-such-folder"}, 2, {}, {"no-such-folder: cannot work there"}},
+      {WIZARD_REPLAY,
+       {"--help"},
+       0,
+       {"Usage: wizard-replay", "SCRIPT", "\"desktop\"", "Exit status: 0", "53 no list", "Escape"},
+       {}},
+      {WIZARD_REPLAY, {"--version"}, 0, {"wizard-replay " WIZARD_VERSION "\n"}, {}},
+      {WIZARD_REPLAY, {"--frobnicate", "script"}, 2, {}, {"--frobnicate"}},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.program;
+    for (const std::string& arg : c.args) {
+      line += " " + arg;
+    }
+    SCOPED_TRACE(line);
+    const TempDir folder;
+    const ReplayResult result = RunProcess(c.program, folder.Path(), c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    for (const std::string& part : c.out) {
+      EXPECT_TRUE(Contains(result.out, part)) << "no \"" << part << "\" in:\n" << result.out;
+    }
+    for (const std::string& part : c.err) {
+      EXPECT_TRUE(Contains(result.err, part)) << "no \"" << part << "\" in:\n" << result.err;
+    }
+    // A success says nothing on stderr; a failure says why there and nothing else on stdout.
+    EXPECT_EQ(c.status == 0 ? result.err : result.out, "");
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+  }
+}
+
+// The pages fed the same texts one byte at a time, in a copy of the list: what "add" must match.
+std::string ListAfterThePages(const std::string& command_line, const std::string& name,
+                              const std::string& icon_path) {
+  const TempDir folder;
+  folder.Write("desktop", kList);
+  std::string script;
+  const int field_y[] = {185, 155, 185};
+  const std::string* texts[] = {&command_line, &name, &icon_path};
+  for (int page = 0; page < 3; ++page) {
+    script += "click 150 " + std::to_string(field_y[page]) + "\n";
+    for (const char c : *texts[page]) {
+      script += "byte " + std::to_string(static_cast<unsigned char>(c)) + "\n";
+    }
+    script += "key Enter\nclick 380 298\n";  // "Next >", then "Finish"
+  }
+  const TempDir files;
+  const ReplayResult replay = RunReplay(folder.Path(), {files.Write("script", script).string()});
+  EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+  return folder.Read("desktop");
+}
+
+TEST_F(CommandLine, AddAppendsTheRecordThePagesWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // --command, --name and, when there is a third, --icon
+    const char* record;
+  };
+  const Case cases[] = {
+      {"all three",
+       {"C:\\TOOLS\\EDIT.COM /x", "Editor 1.0", "C:\\TOOLS\\EDIT.ICO"},
+       "200,160,\"C:\\TOOLS\\EDIT.ICO\",\"Editor 1.0\",\"C:\\TOOLS\\EDIT.COM /x\",0\r\n"},
+      {"no icon gives the default",
+       {"EDIT", "Edit"},
+       "200,160,\"shortcut\",\"Edit\",\"EDIT\",0\r\n"},
+      {"an empty icon gives the default",
+       {"EDIT", "Edit", ""},
+       "200,160,\"shortcut\",\"Edit\",\"EDIT\",0\r\n"},
+      {"an icon of blanks stays", {"EDIT", "Edit", "  "}, "200,160,\"  \",\"Edit\",\"EDIT\",0\r\n"},
+      {"empty texts", {"", ""}, "200,160,\"shortcut\",\"\",\"\",0\r\n"},
+      {"codes 30 and 31, a comma",
+       {"a,b", "\x1e\x1f"},
+       "200,160,\"shortcut\",\"\x1e\x1f\",\"a,b\",0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir folder;
+    folder.Write("desktop", kList);
+    std::vector<std::string> args = {"add", "--command", c.texts[0], "--name", c.texts[1]};
+    if (c.texts.size() > 2) {
+      args.insert(args.end(), {"--icon", c.texts[2]});
+    }
+    const ReplayResult result = RunProcess(WIZARD_APP, folder.Path(), args);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(folder.Read("desktop"), kList + c.record);
+    EXPECT_EQ(folder.Read("desktop"),
+              ListAfterThePages(c.texts[0], c.texts[1], c.texts.size() > 2 ? c.texts[2] : ""));
+  }
+
+  SCOPED_TRACE("the longest texts the fields take");
+  const TempDir folder;
+  folder.Write("desktop", kList);
+  const std::string command(100, 'c'), name(10, 'n'), icon(100, 'i');
+  const ReplayResult result = RunProcess(
+      WIZARD_APP, folder.Path(), {"add", "--command", command, "--name", name, "--icon", icon});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(folder.Read("desktop"),
+            kList + "200,160,\"" + icon + "\",\"" + name + "\",\"" + command + "\",0\r\n");
+}
+
+TEST_F(CommandLine, AddRefusesWhatTheFieldsWouldNotTakeAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string command, shortcut_name, icon;
+    const char* option;  // named by the message, with the rule
+    const char* rule;
+  };
+  const Case cases[] = {
+      {"a command line too long", std::string(101, 'c'), "N", "I",
+       "--command: ", "the command line is 101 characters long; the field takes at most 100"},
+      {"a name too long", "C", std::string(11, 'n'), "I",
+       "--name: ", "the name is 11 characters long; the field takes at most 10"},
+      {"an icon path too long", "C", "N", std::string(101, 'i'),
+       "--icon: ", "the icon path is 101 characters long; the field takes at most 100"},
+      {"a double quote", "C", "a\"b", "I", "--name: ", "character 2 of the name is a double quote"},
+      {"an accented letter in UTF-8", "caf\xc3\xa9", "N", "I",
+       "--command: ", "character 4 of the command line (byte 0xC3)"},
+      {"a tab", "C", "N", "a\tb", "--icon: ", "character 2 of the icon path (byte 0x09)"},
+      {"code 29", "C", "\x1d", "I", "--name: ", "character 1 of the name (byte 0x1D)"},
+      {"code 127", "C", "N", "\x7f", "--icon: ", "character 1 of the icon path (byte 0x7F)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir folder;
+    folder.Write("desktop", kList);
+    const ReplayResult result =
+        RunProcess(WIZARD_APP, folder.Path(),
+                   {"add", "--command", c.command, "--name", c.shortcut_name, "--icon", c.icon});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("shortcut-wizard add: " + std::string(c.option) + c.rule, 0), 0u)
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "Nothing was written.")) << result.err;
+    EXPECT_EQ(folder.Read("desktop"), kList);
+  }
+}
+
+// -C before and after "add", on a folder with a list and on one without; a list another wizard
+// holds locked. Each run starts in an empty folder of its own, which stays empty.
+TEST_F(CommandLine, AddWorksOnTheListOfTheFolderGivenAndEndsWithTheErrorsOfFinish) {
+  struct Case {
+    const char* name;
+    bool list;
+    bool locked;
+    bool dash_c_first;
+    int status;
+  };
+  const Case cases[] = {
+      {"-C before add, a list", true, false, true, 0},
+      {"-C after add, a list", true, false, false, 0},
+      {"-C on a folder without a list", false, false, false, platform::kFileNotFound},
+      {"a list locked by another wizard", true, true, true, platform::kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir start, lists;
+    if (c.list) {
+      lists.Write("desktop", kList);
+    }
+    int lock = -1;
+    if (c.locked) {
+      lock = ::open((lists / "desktop").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    const std::vector<std::string> dash_c = {"-C", lists.Path().string()};
+    std::vector<std::string> args = {"add", "--command", "EDIT", "--name", "Edit"};
+    args.insert(c.dash_c_first ? args.begin() : args.end(), dash_c.begin(), dash_c.end());
+    const ReplayResult result = RunProcess(WIZARD_APP, start.Path(), args);
+    if (lock >= 0) {
+      ::close(lock);
+    }
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    if (c.status == 0) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(lists.Read("desktop"), kList + "200,160,\"shortcut\",\"Edit\",\"EDIT\",0\r\n");
+    } else {
+      // The run's error report, as the window and the replay write it, and no list made or changed.
+      EXPECT_EQ(result.out, platform::ErrorReport(c.status));
+      EXPECT_EQ(fs::exists(lists / "desktop"), c.list);
+      if (c.list) {
+        EXPECT_EQ(lists.Read("desktop"), kList);
+      }
+    }
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_empty(start.Path()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what arrived: the files, the icon's size,
+# the desktop entry (desktop-file-validate), the manual pages against the --help texts, the
+# versions, and the installed wizard-replay running the demo script on a copy of the sample list.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$1 source=$2 version=$3
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (desktop-file-utils)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+
+for file in bin/shortcut-wizard bin/wizard-replay; do
+  [ -x "$prefix/$file" ] || fail "$file is not an installed program"
+done
+entry=$prefix/share/applications/shortcut-wizard.desktop
+icon=$prefix/share/icons/hicolor/48x48/apps/shortcut-wizard.png
+for file in "$entry" "$icon" "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1; do
+  [ -f "$file" ] || fail "${file#"$prefix/"} was not installed"
+done
+
+# A PNG whose header says 48 by 48.
+[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is no PNG"
+[ "$(od -An -tx1 -j16 -N8 "$icon" | tr -d ' \n')" = 0000003000000030 ] || fail "the icon is not 48x48"
+
+desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+grep -qx 'Exec=shortcut-wizard' "$entry" || fail "the desktop entry starts something else"
+grep -qx 'Icon=shortcut-wizard' "$entry" || fail "the desktop entry names another icon"
+
+for program in shortcut-wizard wizard-replay; do
+  [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
+  page=$prefix/share/man/man1/$program.1
+  grep -q "^\.TH .* \"$program $version\"" "$page" || fail "$program.1 does not carry the version"
+  # Every option the program takes is described on its page.
+  options=$("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+  [ "$program" = shortcut-wizard ] &&
+    options+=$'\n'$("$prefix/bin/$program" add --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+  for option in $options; do
+    sed 's/\\-/-/g' "$page" | grep -q -- "$option" || fail "$program.1 does not describe $option"
+  done
+done
+
+# The installed replay tool plays the demo on a copy of the sample list.
+mkdir "$work/run"
+cp "$source/demo/desktop" "$work/run/desktop"
+(cd "$work/run" && "$prefix/bin/wizard-replay" --shots shots "$source/demo/add-shortcut.script") ||
+  fail "the installed wizard-replay ended with status $?"
+last=$(tail -n 1 "$work/run/desktop")
+[ "$last" = $'500,460,"C:\\ICONS\\CHESS.ICO","Chess","C:\\GAMES\\CHESS\\CHESS.EXE /EASY",0\r' ] ||
+  fail "the demo appended: $last"
+[ -f "$work/run/shots/page-3-icon.png" ] || fail "the demo took no pictures"
+echo "install_test: all installed files check out"
