@@ -33,17 +33,15 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
 
 void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
   using Kind = ScriptStep::Kind;
-  MouseSample sample = machine.mouse.pending.empty() ? machine.mouse.state
-                                                     : machine.mouse.pending.back();
+  MouseSample& mouse = machine.mouse.state;
   switch (step.kind) {
     case Kind::kMove:
-      sample.x = step.x;
-      sample.y = step.y;
-      QueueMouseSample(machine, sample);
+      mouse.x = step.x;
+      mouse.y = step.y;
       break;
     case Kind::kButtons:
-      sample.buttons = step.down ? (sample.buttons | step.buttons) : (sample.buttons & ~step.buttons);
-      QueueMouseSample(machine, sample);
+      mouse.buttons = step.down ? (mouse.buttons | step.buttons)
+                                : (mouse.buttons & static_cast<uint16_t>(~step.buttons));
       break;
     case Kind::kKey:
       if (!options_.stdin_keys) {
