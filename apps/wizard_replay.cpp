@@ -64,15 +64,18 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
-  std::string script_text;
-  std::string read_error;
-  if (!ReadWholeFile(script_path, script_text, read_error)) {
-    return Fail(script_path + ": cannot read the script: " + read_error);
-  }
   std::vector<platform::headless::ScriptStep> steps;
-  platform::headless::ScriptError error;
-  if (!platform::headless::ParseScript(script_text, steps, error)) {
-    return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
+  {
+    // The text is dropped once parsed: the steps keep what they need.
+    std::string script_text;
+    std::string read_error;
+    if (!ReadWholeFile(script_path, script_text, read_error)) {
+      return Fail(script_path + ": cannot read the script: " + read_error);
+    }
+    platform::headless::ScriptError error;
+    if (!platform::headless::ParseScript(script_text, steps, error)) {
+      return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
+    }
   }
 
   platform::headless::HeadlessOptions options;

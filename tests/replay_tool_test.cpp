@@ -109,6 +109,14 @@ TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
        {"--shots", "@/out", "@/script"},
        "shot a/b.png\n",
        "@/script:1: 'shot' needs a plain file name"},
+      {"a character the field does not take",
+       {"--shots", "@/out", "@/script"},
+       "click 150 185\ntype caf\xC3\xA9\n",
+       "@/script:2: 'type' has a character the field does not take: byte 195 at column 9"},
+      {"a comment where a step's argument should be",
+       {"--shots", "@/out", "@/script"},
+       "wait # a while\n",
+       "@/script:1: 'wait' needs a count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

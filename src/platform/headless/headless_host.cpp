@@ -1,5 +1,6 @@
 #include "platform/headless/headless_host.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/headless/png_writer.h"
@@ -9,7 +10,11 @@
 namespace platform::headless {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options)
-    : steps_(std::move(steps)), options_(std::move(options)) {}
+    : steps_(std::move(steps)), options_(std::move(options)) {
+  for (const ScriptStep& step : steps_) {
+    total_slots_ += step.Slots();
+  }
+}
 
 bool HeadlessHost::EnterGraphicsMode() { return true; }
 
@@ -22,16 +27,36 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
   (void)request;
   machine.keyboard.from_stdin = options_.stdin_keys;
   ++clock_ms_;
-  while (next_step_ < steps_.size() && kStepMs * (next_step_ + 1) <= clock_ms_) {
-    ApplyStep(machine, steps_[next_step_++]);
-  }
-  if (next_step_ == steps_.size() && machine.keyboard.keys.empty() &&
-      clock_ms_ >= kStepMs * (steps_.size() + 1)) {
+  RunDueSlots(machine);
+  if (slots_run_ == total_slots_ && machine.keyboard.keys.empty() &&
+      clock_ms_ >= kStepMs * (total_slots_ + 1)) {
     throw ProgramEnd{EndKind::kScript, 0};
   }
 }
 
-void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
+void HeadlessHost::RunDueSlots(Machine& machine) {
+  while (next_step_ < steps_.size() && kStepMs * (slots_run_ + 1) <= clock_ms_) {
+    const ScriptStep& step = steps_[next_step_];
+    const uint64_t slots = step.Slots();
+    if (step.kind == ScriptStep::Kind::kWait) {
+      // The slots of a wait do nothing: all that are due pass at once.
+      const uint64_t due = clock_ms_ / kStepMs - slots_run_;
+      const uint64_t passed = std::min(due, slots - slot_in_step_);
+      slot_in_step_ += passed;
+      slots_run_ += passed;
+    } else if (slot_in_step_ < slots) {
+      ApplySlot(machine, step, slot_in_step_);
+      ++slot_in_step_;
+      ++slots_run_;
+    }
+    if (slot_in_step_ >= slots) {
+      ++next_step_;
+      slot_in_step_ = 0;
+    }
+  }
+}
+
+void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot) {
   using Kind = ScriptStep::Kind;
   MouseSample& mouse = machine.mouse.state;
   switch (step.kind) {
@@ -45,12 +70,17 @@ void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
       break;
     case Kind::kKey:
       if (!options_.stdin_keys) {
-        machine.keyboard.keys.push_back(step.key);
+        machine.keyboard.keys.push_back(step.text);
+      }
+      break;
+    case Kind::kType:
+      if (!options_.stdin_keys) {
+        machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(step.text[slot])));
       }
       break;
     case Kind::kShot:
-      Trace("shot " + step.name);
-      SaveShot(machine.display.surface, step.name);
+      Trace("shot " + step.text);
+      SaveShot(machine.display.surface, step.text);
       break;
     case Kind::kWait:
       break;

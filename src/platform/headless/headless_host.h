@@ -24,9 +24,11 @@ struct HeadlessOptions {
 };
 
 // The virtual clock starts at 0 and advances 1 ms before every mouse status request and keyboard
-// poll. Step k (from 1) takes effect at 16 * k ms, before the first request answered at or after
-// that time. Once every step has run and the key queue is empty, the first request at or after
-// 16 * (steps + 1) ms ends the program.
+// poll. Slot k (from 1) of the script takes effect at 16 * k ms, before the first request answered
+// at or after that time; most steps take one slot, `type` one a character and `wait N` N. The
+// driver's state is the one the steps have set by then: nothing is queued for the mouse. Once
+// every slot has run and the key queue is empty, the first request at or after 16 * (slots + 1) ms
+// ends the program.
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options);
@@ -52,13 +54,18 @@ class HeadlessHost : public Host {
   const std::vector<std::string>& ShotErrors() const { return shot_errors_; }
 
  private:
-  void ApplyStep(Machine& machine, const ScriptStep& step);
+  // Runs the slots that are due, in order.
+  void RunDueSlots(Machine& machine);
+  void ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot);
   void SaveShot(const Surface& surface, const std::string& name);
 
   std::vector<ScriptStep> steps_;
   HeadlessOptions options_;
+  uint64_t total_slots_ = 0;
   uint64_t clock_ms_ = 0;
   size_t next_step_ = 0;
+  uint64_t slot_in_step_ = 0;  // slots of steps_[next_step_] already run
+  uint64_t slots_run_ = 0;
   Surface final_surface_;
   bool pointer_visible_ = false;
   int tones_started_ = 0;
