@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -15,11 +16,12 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+// A bad command line or script, a shot that cannot be saved, or a program stuck after the script.
+constexpr int kFailStatus = 2;
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
-  return kUsageStatus;
+  return kFailStatus;
 }
 
 // Reads with stdio so that a read failure (a folder given as the script, say) is reported rather
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
     app.exit(error);
-    return kUsageStatus;
+    return kFailStatus;
   }
 
   std::vector<platform::headless::ScriptStep> steps;
@@ -80,11 +82,13 @@ int main(int argc, char** argv) {
 
   platform::headless::HeadlessOptions options;
   if (!shots_dir.empty()) {
-    ::mkdir(shots_dir.c_str(), 0777);
+    // Made with its parents when missing, as mkdir -p would.
+    std::error_code ignored;
+    std::filesystem::create_directories(shots_dir, ignored);
     struct stat status {};
     if (::stat(shots_dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         ::access(shots_dir.c_str(), W_OK | X_OK) != 0) {
-      return Fail(shots_dir + ": the shot folder is not a writable folder");
+      return Fail(shots_dir + ": the shot folder cannot be made or is not a writable folder");
     }
     options.shots_dir = shots_dir;
   }
@@ -100,8 +104,9 @@ int main(int argc, char** argv) {
 
   platform::headless::HeadlessHost host(std::move(steps), options);
   const int status = RunWizard(host);
-  for (const std::string& shot_error : host.ShotErrors()) {
-    std::cerr << "wizard-replay: " << shot_error << '\n';
+  for (const std::string& failure : host.Failures()) {
+    std::cerr << "wizard-replay: " << failure << '\n';
   }
-  return status;
+  // A run-time error's number stands; otherwise a failure of the replay itself gives 2.
+  return status != 0 || host.Failures().empty() ? status : kFailStatus;
 }

@@ -1,5 +1,6 @@
 // The headless host's virtual clock: 1 ms per status request and key poll, slot k due at 16k ms,
-// the script's end at 16 * (slots + 1) once the key queue is empty, and shots taken when due.
+// the script's end at 16 * (slots + 1) once the key queue is empty (or 10 s later with keys left
+// unread), and shots taken when due.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,7 +172,32 @@ TEST(HeadlessClock, WaitsAndTypedTextsTakeASlotForEachCountAndCharacter) {
     EXPECT_EQ(end->kind, EndKind::kScript);
     EXPECT_EQ(taken, c.keys);
     EXPECT_EQ(run.host.NowMs(), c.end_ms);
+    EXPECT_TRUE(run.host.Failures().empty());
   }
+}
+
+// Keys left unread hold off the end only for kStuckMs: then the run ends, saying what was left.
+TEST(HeadlessClock, AProgramThatReadsNoKeyEndsTenSecondsAfterTheScript) {
+  Step down;
+  down.kind = Step::Kind::kButtons;
+  down.buttons = kLeftButton;
+  down.down = true;
+  HeadlessMachine run({MoveStep(7, 8), down, KeyStep('a'), KeyStep('b')});
+  run.machine.shared.mouseRoutine = BuildMouseRoutine();
+  int16_t left = 0, right = 0, x = 0, y = 0;
+  const auto end = EndOf([&] {
+    for (;;) {
+      MouseStatus(run.machine, left, right, x, y);
+    }
+  });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(run.host.NowMs(), 16 * 5 + headless::kStuckMs);
+  const std::string left_over = "2 keys not read, held: left button at 7 8";
+  EXPECT_EQ(run.TraceLines(), std::vector<std::string>{"10080 stuck " + left_over});
+  EXPECT_EQ(run.host.Failures(),
+            std::vector<std::string>{
+                "the script ended, and 10 s later the program still could not end: " + left_over});
 }
 
 TEST(HeadlessShots, SaveTheScreenAsItIsWhenTheShotFallsDue) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "platform/headless/png_writer.h"
 #include "platform/machine.h"
@@ -28,8 +29,18 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
   machine.keyboard.from_stdin = options_.stdin_keys;
   ++clock_ms_;
   RunDueSlots(machine);
-  if (slots_run_ == total_slots_ && machine.keyboard.keys.empty() &&
-      clock_ms_ >= kStepMs * (total_slots_ + 1)) {
+  const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
+  if (slots_run_ < total_slots_ || clock_ms_ < script_end_ms) {
+    return;
+  }
+  if (machine.keyboard.keys.empty()) {
+    throw ProgramEnd{EndKind::kScript, 0};
+  }
+  if (clock_ms_ >= script_end_ms + kStuckMs) {
+    const std::string left = WhatIsLeft(machine);
+    Trace("stuck " + left);
+    failures_.push_back("the script ended, and " + std::to_string(kStuckMs / 1000) +
+                        " s later the program still could not end: " + left);
     throw ProgramEnd{EndKind::kScript, 0};
   }
 }
@@ -80,21 +91,44 @@ void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t 
       break;
     case Kind::kShot:
       Trace("shot " + step.text);
-      SaveShot(machine.display.surface, step.text);
+      if (!SaveShot(machine.display.surface, step.text)) {
+        throw ProgramEnd{EndKind::kScript, 0};
+      }
       break;
     case Kind::kWait:
       break;
   }
 }
 
-void HeadlessHost::SaveShot(const Surface& surface, const std::string& name) {
+std::string HeadlessHost::WhatIsLeft(const Machine& machine) const {
+  const size_t keys = machine.keyboard.keys.size();
+  const std::string unread = std::to_string(keys) + (keys == 1 ? " key" : " keys") + " not read";
+  const MouseSample& mouse = machine.mouse.state;
+  std::string held;
+  int count = 0;
+  for (const auto& [bit, name] : {std::pair{kLeftButton, "left"}, std::pair{kRightButton, "right"},
+                                  std::pair{kMiddleButton, "middle"}}) {
+    if (mouse.buttons & bit) {
+      held += (count++ == 0 ? "" : " and ") + std::string(name);
+    }
+  }
+  if (count == 0) {
+    return unread + ", no button held";
+  }
+  return unread + ", held: " + held + (count == 1 ? " button" : " buttons") + " at " +
+         std::to_string(mouse.x) + " " + std::to_string(mouse.y);
+}
+
+bool HeadlessHost::SaveShot(const Surface& surface, const std::string& name) {
   if (!options_.shots_dir) {
-    return;
+    return true;
   }
   std::string error;
   if (!WritePng(*options_.shots_dir + "/" + name, surface, error)) {
-    shot_errors_.push_back(error);
+    failures_.push_back("cannot save the shot " + error);
+    return false;
   }
+  return true;
 }
 
 void HeadlessHost::WaitUntilMs(uint64_t ms) {
@@ -117,7 +151,8 @@ void HeadlessHost::WriteReport(std::string_view bytes) {
 
 void HeadlessHost::Trace(std::string_view event) {
   if (options_.trace) {
-    *options_.trace << clock_ms_ << ' ' << event << '\n';
+    // Flushed line by line: a run that is killed leaves its trace up to the kill.
+    *options_.trace << clock_ms_ << ' ' << event << '\n' << std::flush;
   }
 }
 

@@ -15,10 +15,12 @@
 namespace platform::headless {
 
 inline constexpr uint64_t kStepMs = 16;
+// How long after the script's end a program that cannot end (a key it does not read) may run on.
+inline constexpr uint64_t kStuckMs = 10'000;
 
 struct HeadlessOptions {
   std::optional<std::string> shots_dir;  // shots and final.png go here; none are saved without it
-  std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS"
+  std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS", flushed each
   std::ostream* report = nullptr;        // the run-time error report; standard output when null
   bool stdin_keys = false;               // keys from standard input instead of the script
 };
@@ -28,7 +30,9 @@ struct HeadlessOptions {
 // at or after that time; most steps take one slot, `type` one a character and `wait N` N. The
 // driver's state is the one the steps have set by then: nothing is queued for the mouse. Once
 // every slot has run and the key queue is empty, the first request at or after 16 * (slots + 1) ms
-// ends the program.
+// ends the program. If keys are still queued kStuckMs later, the program is stuck (it reads no
+// key, say with the button held on a push button): the run ends and Failures() says what was
+// left. A shot that cannot be saved ends the run too, with its reason in Failures().
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options);
@@ -50,14 +54,17 @@ class HeadlessHost : public Host {
   const Surface& FinalSurface() const { return final_surface_; }
   bool PointerVisible() const { return pointer_visible_; }
   int TonesStarted() const { return tones_started_; }
-  // Shots that could not be saved, with their reasons.
-  const std::vector<std::string>& ShotErrors() const { return shot_errors_; }
+  // Why the run failed although the program did not (a shot not saved, a stuck program), one
+  // line each; empty after a good run.
+  const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
   // Runs the slots that are due, in order.
   void RunDueSlots(Machine& machine);
   void ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot);
-  void SaveShot(const Surface& surface, const std::string& name);
+  // Saves the picture; returns false, noting why, when it cannot.
+  bool SaveShot(const Surface& surface, const std::string& name);
+  std::string WhatIsLeft(const Machine& machine) const;
 
   std::vector<ScriptStep> steps_;
   HeadlessOptions options_;
@@ -69,7 +76,7 @@ class HeadlessHost : public Host {
   Surface final_surface_;
   bool pointer_visible_ = false;
   int tones_started_ = 0;
-  std::vector<std::string> shot_errors_;
+  std::vector<std::string> failures_;
 };
 
 }  // namespace platform::headless
