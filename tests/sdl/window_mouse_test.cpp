@@ -43,6 +43,8 @@ TEST(WindowMouse, StatusRequestsSeeTheMouseAsItIsAndAQuickClickOnce) {
        {{"d", 100, 30, 40}, {"u", 100, 30, 40}, {"m", 100, 300, 400}, {"s", 100, 300, 400, kLeft}}},
       {"... until kClickKeptMs after the press",
        {{"d", 100, 30, 40}, {"u", 104, 30, 40}, {"s", 100 + kClickKeptMs, 30, 40, kLeft}}},
+      {"a click taken while the request waits for input is fresh",
+       {{"d", 100, 30, 40}, {"u", 101, 30, 40}, {"s", 99, 30, 40, kLeft}}},
       {"an older click is dropped, never played back",
        {{"d", 100, 30, 40},
         {"u", 101, 30, 40},

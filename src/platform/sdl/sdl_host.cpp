@@ -143,6 +143,10 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
 }
 
 void SdlHost::BeforeRequest(Machine& machine, Request request) {
+  const uint64_t asked_ms = NowMs();
+  // Closing the idle sound device can take a while: it is done before the input is taken, so that
+  // it never makes a click look older than it is at the next status request.
+  tone_->CloseIfIdle(asked_ms);
   quit_requested_ = quit_requested_ || QuitSignals::Requested();
   surface_ = &machine.display.surface;
   if (screen_) {
@@ -156,12 +160,11 @@ void SdlHost::BeforeRequest(Machine& machine, Request request) {
       idle_requests_ = 0;  // the program has work again: no more sleeping until it is done
     }
   }
-  tone_->CloseIfIdle(NowMs());
   if (quit_requested_) {
     EndProgram(machine);
   }
   if (request == Request::kMouseStatus) {
-    machine.mouse.state = mouse_.Status(NowMs());
+    machine.mouse.state = mouse_.Status(asked_ms);
   }
 }
 

@@ -24,9 +24,9 @@ void WindowMouse::ReleaseAll(Point at) {
   now_.buttons = 0;
 }
 
-MouseSample WindowMouse::Status(uint64_t now_ms) {
+MouseSample WindowMouse::Status(uint64_t asked_ms) {
   MouseSample seen = now_;
-  if (now_ms - pressed_ms_ <= kClickKeptMs) {
+  if (pressed_ms_ >= asked_ms || asked_ms - pressed_ms_ <= kClickKeptMs) {
     seen.buttons |= pressed_;
   }
   pressed_ = 0;

@@ -22,13 +22,13 @@ class WindowMouse {
 
   // Whether anything changed since the last status request.
   bool Changed() const { return changed_; }
-  // What a status request at `now_ms` sees: the pointer and buttons as they are now. A button
-  // pressed and released again since the last request (a click quicker than the gap between two
-  // requests, such as a press and its release taken in one batch of events) is seen once as held,
-  // if its press was taken at most kClickKeptMs before this request; an older one is dropped,
-  // never played back (the entry field reads no mouse, and what the buttons did meanwhile is
-  // over once it ends).
-  MouseSample Status(uint64_t now_ms);
+  // What a status request made at `asked_ms` sees: the pointer and buttons as they are now. A
+  // button pressed and released again since the last request (a click quicker than the gap
+  // between two requests, such as a press and its release taken in one batch of events) is seen
+  // once as held, if its press was taken at most kClickKeptMs before the request was made (or
+  // while the request waited for input); an older one is dropped, never played back (the entry
+  // field reads no mouse, and what the buttons did meanwhile is over once it ends).
+  MouseSample Status(uint64_t asked_ms);
 
  private:
   MouseSample now_{320, 240, 0};  // where the driver starts
