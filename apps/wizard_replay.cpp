@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+// A bad command line or script, a shot that cannot be saved, or a program stuck after the script.
+constexpr int kFailStatus = 2;
 
 const char* const kFooter =
     "The list is the file \"desktop\" in the current folder. It must exist: \"Finish\" reads it\n"
@@ -25,13 +27,14 @@ const char* const kFooter =
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
     "\n"
     "Exit status: 0 after a normal end (Finish, Cancel, Escape, the script or standard input\n"
-    "used up); 2 for a bad command line or script; otherwise the number of the error that ended\n"
+    "used up); 2 for a bad command line or script, a shot that cannot be saved, or a program\n"
+    "still waiting 10 s after the script; otherwise the number of the error that ended\n"
     "the run, for example 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
     "list locked by another wizard for 10 s or no permission, 75 the list not writable.";
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
-  return kUsageStatus;
+  return kFailStatus;
 }
 
 // Reads with stdio so that a read failure (a folder given as the script, say) is reported rather
@@ -75,27 +78,32 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // Help and version are successes; every other parse error is a bad command line.
-    return app.exit(error) == 0 ? 0 : kUsageStatus;
+    return app.exit(error) == 0 ? 0 : kFailStatus;
   }
 
-  std::string script_text;
-  std::string read_error;
-  if (!ReadWholeFile(script_path, script_text, read_error)) {
-    return Fail(script_path + ": cannot read the script: " + read_error);
-  }
   std::vector<platform::headless::ScriptStep> steps;
-  platform::headless::ScriptError error;
-  if (!platform::headless::ParseScript(script_text, steps, error)) {
-    return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
+  {
+    // The text is dropped once parsed: the steps keep what they need.
+    std::string script_text;
+    std::string read_error;
+    if (!ReadWholeFile(script_path, script_text, read_error)) {
+      return Fail(script_path + ": cannot read the script: " + read_error);
+    }
+    platform::headless::ScriptError error;
+    if (!platform::headless::ParseScript(script_text, steps, error)) {
+      return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
+    }
   }
 
   platform::headless::HeadlessOptions options;
   if (!shots_dir.empty()) {
-    ::mkdir(shots_dir.c_str(), 0777);
+    // Made with its parents when missing, as mkdir -p would.
+    std::error_code ignored;
+    std::filesystem::create_directories(shots_dir, ignored);
     struct stat status {};
     if (::stat(shots_dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         ::access(shots_dir.c_str(), W_OK | X_OK) != 0) {
-      return Fail(shots_dir + ": the shot folder is not a writable folder");
+      return Fail(shots_dir + ": the shot folder cannot be made or is not a writable folder");
     }
     options.shots_dir = shots_dir;
   }
@@ -111,8 +119,9 @@ int main(int argc, char** argv) {
 
   platform::headless::HeadlessHost host(std::move(steps), options);
   const int status = RunWizard(host);
-  for (const std::string& shot_error : host.ShotErrors()) {
-    std::cerr << "wizard-replay: " << shot_error << '\n';
+  for (const std::string& failure : host.Failures()) {
+    std::cerr << "wizard-replay: " << failure << '\n';
   }
-  return status;
+  // A run-time error's number stands; otherwise a failure of the replay itself gives 2.
+  return status != 0 || host.Failures().empty() ? status : kFailStatus;
 }

@@ -158,8 +158,6 @@ ScriptStep Wait() {
 struct PressCase {
   const char* name;
   MouseSample at_entry;
-  // Arrives together, before the tracker's first look at the mouse.
-  std::vector<MouseSample> queued;
   std::vector<ScriptStep> steps;
   bool pointer_shown;  // at entry; the pages call with it hidden
   bool leaves;
@@ -171,40 +169,34 @@ TEST_F(PressButtonTest, PathsAndPointerBalance) {
   constexpr uint16_t kDown = platform::kLeftButton;
   constexpr uint16_t kRight = platform::kRightButton;
   const std::vector<PressCase> cases = {
-      {"release inside", {360, 300, kDown}, {}, {Wait(), ReleaseLeft()}, false, false},
-      {"release inside, pointer shown", {360, 300, kDown}, {}, {ReleaseLeft()}, true, false},
+      {"release inside", {360, 300, kDown}, {Wait(), ReleaseLeft()}, false, false},
+      {"release inside, pointer shown", {360, 300, kDown}, {ReleaseLeft()}, true, false},
       {"release on the bottom right corner",
        {360, 300, kDown},
-       {},
        {Move(440, 311), Wait(), ReleaseLeft()},
        false,
        false},
-      {"release on the top left corner", {340, 288, kDown}, {}, {ReleaseLeft()}, false, false},
-      {"already released on entry", {360, 300, 0}, {}, {}, false, false},
+      {"release on the top left corner", {340, 288, kDown}, {ReleaseLeft()}, false, false},
+      {"already released on entry", {360, 300, 0}, {}, false, false},
       // The right button is not looked at.
       {"release with the right button held",
        {360, 300, kDown | kRight},
-       {},
        {Wait(), ReleaseLeft()},
        false,
        false},
-      {"right button alone on entry", {360, 300, kRight}, {}, {}, false, false},
-      {"dragged off to the right", {360, 300, kDown}, {}, {Wait(), Move(441, 300)}, false, true},
-      {"dragged off below", {360, 300, kDown}, {}, {Move(360, 312)}, false, true},
-      {"dragged off to the left", {360, 300, kDown}, {}, {Move(339, 300)}, false, true},
-      {"dragged off above", {360, 300, kDown}, {}, {Move(360, 287)}, false, true},
-      {"dragged off, pointer shown", {360, 300, kDown}, {}, {Move(300, 300)}, true, true},
-      {"released outside", {360, 300, kDown}, {{300, 300, 0}}, {}, false, true},
-      {"entered up and outside", {300, 300, 0}, {}, {}, false, true},
+      {"right button alone on entry", {360, 300, kRight}, {}, false, false},
+      {"dragged off to the right", {360, 300, kDown}, {Wait(), Move(441, 300)}, false, true},
+      {"dragged off below", {360, 300, kDown}, {Move(360, 312)}, false, true},
+      {"dragged off to the left", {360, 300, kDown}, {Move(339, 300)}, false, true},
+      {"dragged off above", {360, 300, kDown}, {Move(360, 287)}, false, true},
+      {"dragged off, pointer shown", {360, 300, kDown}, {Move(300, 300)}, true, true},
+      {"entered up and outside", {300, 300, 0}, {}, false, true},
   };
   for (const PressCase& c : cases) {
     SCOPED_TRACE(c.name);
     Restart(c.steps);
     Host().keep_screens = true;
     M().mouse.state = c.at_entry;
-    for (const MouseSample& sample : c.queued) {
-      platform::QueueMouseSample(M(), sample);
-    }
     if (c.pointer_shown) {
       MouseShow(M());
     }

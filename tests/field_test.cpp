@@ -103,7 +103,7 @@ std::vector<ScriptStep> KeySteps(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     ScriptStep step;
     step.kind = ScriptStep::Kind::kKey;
-    step.key = key;
+    step.text = key;
     steps.push_back(step);
   }
   return steps;

@@ -1,5 +1,6 @@
-// The headless host's virtual clock: 1 ms per status request and key poll, step k due at 16k ms,
-// the script's end at 16 * (steps + 1) once the key queue is empty, and shots taken when due.
+// The headless host's virtual clock: 1 ms per status request and key poll, slot k due at 16k ms,
+// the script's end at 16 * (slots + 1) once the key queue is empty (or 10 s later with keys left
+// unread), and shots taken when due.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace {
 Step KeyStep(char c) {
   Step step;
   step.kind = Step::Kind::kKey;
-  step.key = std::string(1, c);
+  step.text = std::string(1, c);
   return step;
 }
 
@@ -35,10 +36,23 @@ Step MoveStep(int16_t x, int16_t y) {
   return step;
 }
 
+Step WaitStep(uint32_t count) {
+  Step step;
+  step.count = count;
+  return step;
+}
+
+Step TypeStep(const std::string& text) {
+  Step step;
+  step.kind = Step::Kind::kType;
+  step.text = text;
+  return step;
+}
+
 Step ShotStep(const std::string& name) {
   Step step;
   step.kind = Step::Kind::kShot;
-  step.name = name;
+  step.text = name;
   return step;
 }
 
@@ -117,6 +131,73 @@ TEST(HeadlessClock, WithoutStepsTheFirstRequestAt16EndsTheRun) {
   EXPECT_EQ(end->kind, EndKind::kScript);
   EXPECT_EQ(requests, 15);
   EXPECT_EQ(run.host.NowMs(), 16u);
+}
+
+// A wait takes its count of slots and a `type` step one slot a character, as if each were that
+// many steps of one slot.
+TEST(HeadlessClock, WaitsAndTypedTextsTakeASlotForEachCountAndCharacter) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<uint64_t, std::string>> keys;
+    uint64_t end_ms;
+  };
+  const Case cases[] = {
+      {"a wait of 3", {WaitStep(3), KeyStep('a')}, {{64, "a"}}, 80},
+      {"a wait of 0", {KeyStep('a'), WaitStep(0), KeyStep('b')}, {{16, "a"}, {32, "b"}}, 48},
+      {"a wait at the end", {KeyStep('a'), WaitStep(4)}, {{16, "a"}}, 96},
+      {"a typed text",
+       {TypeStep("abc"), KeyStep('d')},
+       {{16, "a"}, {32, "b"}, {48, "c"}, {64, "d"}},
+       80},
+      {"an empty typed text", {TypeStep(""), KeyStep('a')}, {{16, "a"}}, 32},
+      {"waits of 100000",
+       {WaitStep(100'000), WaitStep(100'000), KeyStep('z')},
+       {{3'200'016, "z"}},
+       3'200'032},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine run(c.steps);
+    std::vector<std::pair<uint64_t, std::string>> taken;
+    const auto end = EndOf([&] {
+      for (;;) {
+        const std::string key = PollKey(run.machine);
+        if (!key.empty()) {
+          taken.emplace_back(run.host.NowMs(), key);
+        }
+      }
+    });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, EndKind::kScript);
+    EXPECT_EQ(taken, c.keys);
+    EXPECT_EQ(run.host.NowMs(), c.end_ms);
+    EXPECT_TRUE(run.host.Failures().empty());
+  }
+}
+
+// Keys left unread hold off the end only for kStuckMs: then the run ends, saying what was left.
+TEST(HeadlessClock, AProgramThatReadsNoKeyEndsTenSecondsAfterTheScript) {
+  Step down;
+  down.kind = Step::Kind::kButtons;
+  down.buttons = kLeftButton;
+  down.down = true;
+  HeadlessMachine run({MoveStep(7, 8), down, KeyStep('a'), KeyStep('b')});
+  run.machine.shared.mouseRoutine = BuildMouseRoutine();
+  int16_t left = 0, right = 0, x = 0, y = 0;
+  const auto end = EndOf([&] {
+    for (;;) {
+      MouseStatus(run.machine, left, right, x, y);
+    }
+  });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(run.host.NowMs(), 16 * 5 + headless::kStuckMs);
+  const std::string left_over = "2 keys not read, held: left button at 7 8";
+  EXPECT_EQ(run.TraceLines(), std::vector<std::string>{"10080 stuck " + left_over});
+  EXPECT_EQ(run.host.Failures(),
+            std::vector<std::string>{
+                "the script ended, and 10 s later the program still could not end: " + left_over});
 }
 
 TEST(HeadlessShots, SaveTheScreenAsItIsWhenTheShotFallsDue) {

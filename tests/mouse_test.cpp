@@ -1,5 +1,5 @@
 // The mouse bridge and the driver behind it: nested show and hide, the button bits, inclusive
-// rectangles with 16-bit sums, and presses that are never lost between two status requests.
+// rectangles with 16-bit sums, and status requests that see the mouse as it is at the request.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ struct MouseRun : HeadlessMachine {
     machine.shared.mouseRoutine = BuildMouseRoutine();
   }
   void PointerAt(int16_t x, int16_t y, uint16_t buttons = 0) {
-    QueueMouseSample(machine, {x, y, buttons});
+    machine.mouse.state = {x, y, buttons};
   }
 };
 
@@ -154,52 +154,59 @@ TEST(MouseInRect, LooksAtThePositionOnlyAndMakesOneFreshStatusRequest) {
   }
 }
 
-// One status request per row: what it sees after the samples queued before it.
+// What a status request sees: the left button and the position.
 struct Sight {
   int16_t left, x, y;
 };
 
-TEST(MouseDriver, SeesEveryPressEvenWhenItsReleaseArrivedWithIt) {
-  MouseRun run;
-  run.PointerAt(10, 10);
-  run.PointerAt(20, 20);
-  run.PointerAt(20, 20, kLeftButton);
-  run.PointerAt(20, 20, 0);
-  run.PointerAt(30, 30, 0);
-  const Sight expected[] = {{-1, 20, 20}, {0, 20, 20}, {0, 30, 30}};
-  for (const Sight& sight : expected) {
-    int16_t left = 0, right = 0, x = 0, y = 0;
-    MouseStatus(run.machine, left, right, x, y);
-    EXPECT_EQ(left, sight.left);
-    EXPECT_EQ(x, sight.x);
-    EXPECT_EQ(y, sight.y);
-  }
-}
-
-TEST(MouseDriver, SeesAPressAndReleaseFromTheScriptThatFellDueTogether) {
+TEST(MouseDriver, EachStatusRequestSeesTheStateTheScriptHasSetByThen) {
   using Step = headless::ScriptStep;
-  Step move;
-  move.kind = Step::Kind::kMove;
-  move.x = 100;
-  move.y = 50;
-  Step down;
-  down.kind = Step::Kind::kButtons;
-  down.buttons = kLeftButton;
-  down.down = true;
-  Step up = down;
-  up.down = false;
-  std::vector<Step> steps = {move, down, up};
-  steps.resize(100);
-  MouseRun run(steps);
-  // Nothing asks before all three are due (a tone's wait moves the clock so).
-  run.host.WaitUntilMs(48);
-  const Sight expected[] = {{-1, 100, 50}, {0, 100, 50}};
-  for (const Sight& sight : expected) {
+  auto move = [](int16_t x, int16_t y) {
+    Step step;
+    step.kind = Step::Kind::kMove;
+    step.x = x;
+    step.y = y;
+    return step;
+  };
+  auto button = [](bool down) {
+    Step step;
+    step.kind = Step::Kind::kButtons;
+    step.buttons = kLeftButton;
+    step.down = down;
+    return step;
+  };
+  // Slots due at 16, 32, 48 and 64 ms.
+  const std::vector<Step> steps = {move(100, 50), button(true), button(false), move(30, 40)};
+  struct Case {
+    const char* name;
+    uint64_t wait_until_ms;  // the clock is moved here first (as a tone's wait moves it)
+    int requests;            // then this many status requests; the last one is looked at
+    Sight sight;
+  };
+  const Case cases[] = {
+      {"before the first step", 0, 15, {0, 320, 240}},
+      {"after the move", 0, 16, {0, 100, 50}},
+      {"while the button is down", 0, 32, {-1, 100, 50}},
+      {"the last request before the release", 0, 47, {-1, 100, 50}},
+      {"after the release", 0, 48, {0, 100, 50}},
+      // A press and its release that fall due together are not played back one by one: the
+      // request sees the buttons as the steps left them.
+      {"press and release due together", 47, 1, {0, 100, 50}},
+      {"every step due at once", 100, 1, {0, 30, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> padded = steps;
+    padded.resize(100);
+    MouseRun run(padded);
+    run.host.WaitUntilMs(c.wait_until_ms);
     int16_t left = 0, right = 0, x = 0, y = 0;
-    MouseStatus(run.machine, left, right, x, y);
-    EXPECT_EQ(left, sight.left);
-    EXPECT_EQ(x, sight.x);
-    EXPECT_EQ(y, sight.y);
+    for (int i = 0; i < c.requests; ++i) {
+      MouseStatus(run.machine, left, right, x, y);
+    }
+    EXPECT_EQ(left, c.sight.left);
+    EXPECT_EQ(x, c.sight.x);
+    EXPECT_EQ(y, c.sight.y);
   }
 }
 

@@ -2,6 +2,7 @@
 // folder, and collects what it left.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,11 +13,17 @@ struct ReplayResult {
   std::string err;  // standard error
 };
 
+struct ReplayLimits {
+  uint64_t address_space_bytes = 0;  // the child's RLIMIT_AS, as prlimit --as sets it; 0: none
+  int kill_after_ms = 0;             // SIGKILL once it has run this long; 0: never
+};
+
 // Runs `program` with `args` in the folder `dir` (its current directory), with standard input
 // holding exactly `input`. Standard output and error go to files outside `dir`.
 ReplayResult RunProcess(const std::string& program, const std::filesystem::path& dir,
-                        const std::vector<std::string>& args, const std::string& input = "");
+                        const std::vector<std::string>& args, const std::string& input = "",
+                        const ReplayLimits& limits = {});
 
 // RunProcess for WIZARD_REPLAY.
 ReplayResult RunReplay(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const std::string& input = "");
+                       const std::string& input = "", const ReplayLimits& limits = {});

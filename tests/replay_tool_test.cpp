@@ -4,6 +4,7 @@
 // tests while the left button is down, one key poll).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,14 +22,14 @@ struct TracedRun {
 
 // Runs the script in a fresh empty folder with a trace, plus any other arguments.
 TracedRun Replay(const std::string& script, std::vector<std::string> args = {},
-                 const std::string& input = "") {
+                 const std::string& input = "", const ReplayLimits& limits = {}) {
   const TempDir dir;
   const TempDir files;  // script and trace live outside the run's folder
   args.push_back("--trace");
   args.push_back((files / "trace").string());
   args.push_back(files.Write("script", script).string());
   TracedRun run;
-  run.result = RunReplay(dir.Path(), args, input);
+  run.result = RunReplay(dir.Path(), args, input, limits);
   run.trace = files.Read("trace");
   return run;
 }
@@ -87,7 +88,10 @@ TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
       {"missing script", {"--shots", "@/out", "@/nothing"}, "", "@/nothing: cannot read"},
       {"script is a folder", {"--shots", "@/out", "@/out"}, "", "@/out: cannot read"},
       {"shot folder is a file", {"--shots", "@/script", "@/script"}, "", "@/script: the shot"},
-      {"shot folder in a missing folder", {"--shots", "@/a/b", "@/script"}, "", "@/a/b: the shot"},
+      {"shot folder that cannot be made",
+       {"--shots", "@/script/a", "@/script"},
+       "",
+       "@/script/a: the shot folder cannot be made"},
       {"trace is a folder", {"--trace", "@", "--shots", "@/out", "@/script"}, "", "cannot write"},
       {"unknown step",
        {"--shots", "@/out", "@/script"},
@@ -109,6 +113,14 @@ TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
        {"--shots", "@/out", "@/script"},
        "shot a/b.png\n",
        "@/script:1: 'shot' needs a plain file name"},
+      {"a character the field does not take",
+       {"--shots", "@/out", "@/script"},
+       "click 150 185\ntype caf\xC3\xA9\n",
+       "@/script:2: 'type' has a character the field does not take: byte 195 at column 9"},
+      {"a comment where a step's argument should be",
+       {"--shots", "@/out", "@/script"},
+       "wait # a while\n",
+       "@/script:1: 'wait' needs a count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +272,121 @@ TEST(ReplayTool, SavesEachShotAndTheFinalScreenInThePalettesColours) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The folder for the pictures is made with its parents, as mkdir -p makes it; a shot's name is
+// trimmed of the blanks around it, and a comment after it is not part of it.
+TEST(ReplayTool, MakesTheShotFolderWithItsParentsAndTrimsShotNames) {
+  const TempDir dir;
+  const TempDir files;
+  const auto script = files.Write("script", "shot  first.png \t\nshot second.png # page 1\n");
+  const auto shots = files / "a" / "b" / "shots";
+  const ReplayResult result = RunReplay(dir.Path(), {"--shots", shots.string(), script.string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  for (const char* name : {"first.png", "second.png", "final.png"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / name)) << name;
+  }
+}
+
+TEST(ReplayTool, AShotThatCannotBeSavedEndsTheRunWithStatus2) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* stderr_has;
+  };
+  const Case cases[] = {
+      {"a name too long for the file system", "shot " + std::string(300, 'x') + "\nwait 100\n",
+       "File name too long"},
+      {"a name that is a folder", "shot taken\nwait 100\n", "taken: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const TempDir files;
+    std::filesystem::create_directories(files / "shots" / "taken");
+    const auto script = files.Write("script", c.script);
+    const ReplayResult result =
+        RunReplay(dir.Path(), {"--shots", (files / "shots").string(), "--trace",
+                               (files / "trace").string(), script.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("wizard-replay: cannot save the shot "), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(c.stderr_has), std::string::npos) << result.err;
+    // The run ends at the shot, not after the wait.
+    EXPECT_EQ(LastLine(files.Read("trace")), "16 end script\n");
+  }
+}
+
+// A script used up while the program reads no key (here it tracks the held button on "Next >")
+// ends 10 s of the virtual clock later, with what was left.
+TEST(ReplayTool, AProgramStuckAfterTheScriptEndsWithStatus2AndWhatWasLeft) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* left;
+    uint64_t end_ms;  // 10 s after 16 * (slots + 1)
+  };
+  const Case cases[] = {
+      {"a key unread, the left button held on \"Next >\"", "move 350 300\ndown\nkey a\n",
+       "1 key not read, held: left button at 350 300", 10'064},
+      {"keys typed while the button is held", "move 350 300\ndown\ntype abc\nrdown\n",
+       "3 keys not read, held: left and right buttons at 350 300", 10'112},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Killed (status 137) if it ran for ever, as it did before.
+    const TracedRun run = Replay(c.script, {}, "", ReplayLimits{0, 20'000});
+    EXPECT_EQ(run.result.status, 2);
+    EXPECT_EQ(run.result.err,
+              std::string("wizard-replay: the script ended, and 10 s later the program still "
+                          "could not end: ") +
+                  c.left + "\n");
+    const std::string end = std::to_string(c.end_ms);
+    EXPECT_NE(run.trace.find(end + " stuck " + c.left + "\n" + end + " end script\n"),
+              std::string::npos)
+        << run.trace;
+  }
+}
+
+bool AddressSanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// Every wait is one step with its count: 2,000,000 slots (over 9 hours of the virtual clock) from
+// 240 bytes of script, in well under 160 MB of address space.
+TEST(ReplayTool, LongWaitsRunToTheirEndInMemoryBoundedByTheScript) {
+  if (AddressSanitizerBuild()) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
+  std::string script;
+  for (int i = 0; i < 20; ++i) {
+    script += "wait 100000\n";
+  }
+  ReplayLimits limits;
+  limits.address_space_bytes = 160ull << 20;
+  limits.kill_after_ms = 60'000;
+  const TracedRun run = Replay(script, {}, "", limits);
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(run.trace, "0 show 0\n32000016 end script\n");
+}
+
+// The trace is written line by line: a run killed half-way leaves every line up to the kill.
+TEST(ReplayTool, AKilledRunLeavesItsTraceUpToTheKill) {
+  std::string script = "key a\n";
+  for (int i = 0; i < 5000; ++i) {  // far more work than the 3 s before the kill
+    script += "wait 100000\n";
+  }
+  const TracedRun run = Replay(script, {}, "", ReplayLimits{0, 3000});
+  EXPECT_EQ(run.result.status, 128 + SIGKILL);
+  EXPECT_EQ(run.trace, "0 show 0\n16 key 97\n");
 }
 
 }  // namespace

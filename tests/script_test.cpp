@@ -1,5 +1,5 @@
-// The replay script: what each line expands to, which lines are skipped, and every line that is a
-// script error with its line number.
+// The replay script: the steps each line gives, which lines and comments are skipped, every line
+// that is a script error with its line number, and steps that stay compact whatever their counts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,8 +15,8 @@ using platform::headless::ScriptStep;
 
 namespace {
 
-// Each step written compactly: "move X Y", "down B", "up B" (B the button bit), "key b b", "shot
-// N", "wait".
+// Each step written compactly: "move X Y", "down B", "up B" (B the button bit), "key b b", "type
+// TEXT", "shot N", "wait N".
 std::string Describe(const ScriptStep& step) {
   using Kind = ScriptStep::Kind;
   switch (step.kind) {
@@ -26,15 +26,17 @@ std::string Describe(const ScriptStep& step) {
       return (step.down ? "down " : "up ") + std::to_string(step.buttons);
     case Kind::kKey: {
       std::string text = "key";
-      for (const char byte : step.key) {
+      for (const char byte : step.text) {
         text += " " + std::to_string(static_cast<uint8_t>(byte));
       }
       return text;
     }
+    case Kind::kType:
+      return "type " + step.text;
     case Kind::kShot:
-      return "shot " + step.name;
+      return "shot " + step.text;
     case Kind::kWait:
-      return "wait";
+      return "wait " + std::to_string(step.count);
   }
   return "?";
 }
@@ -72,12 +74,17 @@ TEST(ParseScript, ExpandsEachLineIntoItsSteps) {
       {"byte 0", {"key 0"}},
       {"byte 255", {"key 255"}},
       {"byte 27", {"key 27"}},
-      {"type ab c", {"key 97", "key 98", "key 32", "key 99"}},
-      {"type  x", {"key 32", "key 120"}},  // only the single space after "type" is dropped
+      {"type ab c", {"type ab c"}},
+      {"type  x", {"type  x"}},  // only the single space after "type" is dropped
       {"type ", {}},
-      {"type #", {"key 35"}},
+      {"type #", {"type #"}},
+      {"type ~!$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}",
+       {"type ~!$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}"}},
+      {"type \x1E\x1F", {"type \x1E\x1F"}},  // the two control codes the field takes
       {"shot first.png", {"shot first.png"}},
-      {"wait 3", {"wait", "wait", "wait"}},
+      {"shot  first.png \t", {"shot first.png"}},  // the name is trimmed
+      {"wait 3", {"wait 3"}},
+      {"wait 100000", {"wait 100000"}},
       {"wait 0", {}},
   };
   for (const Case& c : cases) {
@@ -95,17 +102,46 @@ TEST(ParseScript, SkipsCommentsAndBlankLinesAndDropsATrailingCarriageReturn) {
   const Case cases[] = {
       {"empty script", "", {}},
       {"comments and blank lines", "# a comment\n\n#\n#key a\n", {}},
-      {"CR LF line ends",
-       "key a\r\ntype bc\r\nmove 1 2\r\n",
-       {"key 97", "key 98", "key 99", "move 1 2"}},
+      {"CR LF line ends", "key a\r\ntype bc\r\nmove 1 2\r\n", {"key 97", "type bc", "move 1 2"}},
       {"a line of only CR is blank", "\r\nkey x\r\n\r\n", {"key 120"}},
       {"a line of only blanks is blank", "  \t\nkey x\n \r\n", {"key 120"}},
       {"a comment ending in CR", "# note\r\nkey y", {"key 121"}},
       {"the last line without a line end", "key a\nkey b", {"key 97", "key 98"}},
-      {"only the last CR is dropped", "type a\r\r\n", {"key 97", "key 13"}},
+      {"only the last CR is dropped", "key \r\r\n", {"key 13"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    EXPECT_EQ(Parse(c.text), c.steps);
+  }
+}
+
+// After a step, a '#' that follows a blank (or the space after the step's word) starts a comment,
+// and the blanks before it go with it. `key #` is the '#' key; in `type` a '#' is text.
+TEST(ParseScript, TakesAHashAfterAStepAsACommentButInTypeAsText) {
+  struct Case {
+    const char* text;
+    Steps steps;
+  };
+  const Case cases[] = {
+      {"move 1 2 # the corner", {"move 1 2"}},
+      {"move 1 2\t\t#", {"move 1 2"}},
+      {"click 3 4 #", {"move 3 4", "down 1", "up 1"}},
+      {"down # held from here", {"down 1"}},
+      {"up #", {"up 1"}},
+      {"rdown \t# right", {"down 2"}},
+      {"key Enter # ends the entry", {"key 13"}},
+      {"key #", {"key 35"}},
+      {"key # # the hash key", {"key 35"}},
+      {"key   # the space key", {"key 32"}},
+      {"byte 27 # Escape", {"key 27"}},
+      {"type a # b", {"type a # b"}},
+      {"type #x # y", {"type #x # y"}},
+      {"shot a.png # page 1", {"shot a.png"}},
+      {"shot a#1.png", {"shot a#1.png"}},
+      {"wait 2 # two slots", {"wait 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     EXPECT_EQ(Parse(c.text), c.steps);
   }
 }
@@ -145,6 +181,19 @@ TEST(ParseScript, RejectsEveryOtherLineWithItsNumberAndAReason) {
       {"byte 0x1B", "0-255"},
       {"byte +5", "0-255"},
       {"type", "needs a text"},
+      {"type caf\xC3\xA9", "byte 195 at column 9"},  // UTF-8 e with an acute accent
+      {"type \x80", "byte 128 at column 6"},
+      {"type \xFF", "byte 255 at column 6"},
+      {"type say \"hi\"", "byte 34 at column 10"},  // the field refuses the double quote
+      {"type a\tb", "byte 9 at column 7"},
+      {"type \x7F", "does not take"},
+      {"type \x1D", "does not take"},
+      {"key a#", "unknown key 'a#'"},  // no blank before the '#': not a comment
+      {"move 1 2#3", "Y 0-479"},
+      {"wait 2#", "count"},
+      {"wait # no count", "count"},
+      {"shot # no name", "plain file name"},
+      {"shot  \t ", "plain file name"},
       {"shot", "plain file name"},
       {"shot a/b.png", "plain file name"},
       {"shot /tmp/x.png", "plain file name"},
@@ -164,6 +213,38 @@ TEST(ParseScript, RejectsEveryOtherLineWithItsNumberAndAReason) {
     EXPECT_FALSE(ParseScript(text, steps, error));
     EXPECT_EQ(error.line, 5);
     EXPECT_NE(error.reason.find(c.reason_has), std::string::npos) << error.reason;
+  }
+}
+
+// A wait is one step whatever its count, and a `type` line one step whatever its length: the
+// steps take memory in proportion to the script, not to the time it covers.
+TEST(ParseScript, KeepsEveryLineOneStepWhateverItsCount) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t steps;
+    uint64_t slots;
+  };
+  std::string waits;
+  for (int i = 0; i < 100; ++i) {
+    waits += "wait 100000\n";
+  }
+  const Case cases[] = {
+      {"100 lines of wait 100000", waits, 100, 10'000'000},
+      {"a type line of a million characters", "type " + std::string(1'000'000, 'x'), 1, 1'000'000},
+      {"a click", "click 1 2", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ScriptStep> steps;
+    ScriptError error;
+    ASSERT_TRUE(ParseScript(c.text, steps, error)) << error.reason;
+    EXPECT_EQ(steps.size(), c.steps);
+    uint64_t slots = 0;
+    for (const ScriptStep& step : steps) {
+      slots += step.Slots();
+    }
+    EXPECT_EQ(slots, c.slots);
   }
 }
 

@@ -292,5 +292,53 @@ TEST_F(WizardRun, HeldButtonOverTheFieldOpensANewEntryAfterEnter) {
   }
 }
 
+// The pages read the mouse as it is at each request, never a history of it: the entry field reads
+// no mouse, and once Enter ends it the page goes on with its tests against the pointer and the
+// buttons as they are then. What the buttons did during the entry is not played back.
+TEST_F(WizardRun, AfterAnEntryThePageSeesTheMouseAsItIsThen) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    const PageLook& look;  // the page on screen at the end
+    std::string field;     // the text its field shows
+    const char* end;
+    int hides;
+  };
+  const std::string open = "click 150 185\n";  // the first and third page's field
+  const Case cases[] = {
+      {"Enter with the pointer moved onto \"Next >\" during the entry",
+       open + "move 350 300\nkey Enter\n", NameLook(), "", "end script", 2},
+      {"\"Cancel\" clicked during the entry, the pointer moved away before Enter",
+       open + "type abc\nclick 250 300\nmove 500 400\nkey Enter\n", CommandLineLook(), "abc",
+       "end script", 1},
+      {"... and then Escape",
+       open + "type abc\nclick 250 300\nmove 500 400\nkey Enter\nkey Escape\n", CommandLineLook(),
+       "abc", "end normal", 1},
+      {"the field clicked during the entry, the pointer resting on it after Enter",
+       open + "type ab\nclick 150 185\nkey Enter\ntype cd\n", CommandLineLook(), "ab", "end script",
+       1},
+      {"\"Finish\" clicked during the entry, the pointer moved away before Enter",
+       kToIcon + open + "type X.ICO\nclick 380 300\nmove 500 400\nkey Enter\n", IconLook(), "X.ICO",
+       "end script", 3},
+      {"\"Next >\" clicked during the entry, the pointer still on it at Enter",
+       open + "type abc\nclick 380 300\nkey Enter\n", NameLook(), "", "end script", 2},
+      {"the button pressed during the entry and still held over the field at Enter",
+       open + "type ab\ndown\nkey Enter\nup\ntype cd\nkey Enter\n", CommandLineLook(), "cd",
+       "end script", 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    folder_.Write("desktop", kList);
+    const RunResult run = Run(test.steps + "wait 4\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.End(), test.end);
+    EXPECT_EQ(run.Count("hide"), test.hides);
+    EXPECT_EQ(List(), kList);
+    EXPECT_TRUE(pixel_expect::ScreenMatches(
+        run.screen,
+        test.field.empty() ? PageScreen(test.look) : PageScreenWithField(test.look, test.field)));
+  }
+}
+
 }  // namespace
 }  // namespace wizard_test

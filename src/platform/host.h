@@ -28,9 +28,10 @@ class Host {
   virtual void LeaveGraphicsMode(Machine& machine) = 0;
 
   // Runs before every mouse status request and every keyboard poll. Makes every drawing so far
-  // visible, then moves pending input into machine.mouse and machine.keyboard. When nothing is
-  // pending and nothing is left to show it may block until the next input (with a timeout). It may
-  // end the program by throwing ProgramEnd (window closed, script used up).
+  // visible, then takes new input: keys into machine.keyboard, and before a status request the
+  // pointer and buttons as they are now into machine.mouse.state. When nothing is new and
+  // nothing is left to show it may block until the next input (with a timeout). It may end the
+  // program by throwing ProgramEnd (window closed, script used up).
   virtual void BeforeRequest(Machine& machine, Request request) = 0;
 
   // Milliseconds since the run began: the real clock, or the replay's virtual one.

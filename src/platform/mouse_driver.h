@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 namespace platform {
 
@@ -20,15 +19,13 @@ struct MouseSample {
 };
 
 struct MouseDriver {
+  // The pointer and the buttons as they are now. A status request reads exactly this, after the
+  // host's BeforeRequest: nothing is queued, so no press is ever played back later. The headless
+  // host sets it as the script's steps fall due; the window host as its events say, adding only a
+  // click too quick to span two status requests (WindowMouse).
   MouseSample state{320, 240, 0};  // the driver starts with the pointer in the middle
   int counter = -1;                // the pointer is visible exactly when this is 0
-  // Input not yet seen by a status request, oldest first.
-  std::deque<MouseSample> pending;
 };
-
-// Hosts report input here. Moves may be merged, but a button change is never lost: each status
-// request takes the pending samples up to and including the first that changes the buttons.
-void QueueMouseSample(Machine& machine, MouseSample sample);
 
 // Interrupt 33h: function 1 shows the pointer (the counter never rises above 0), 2 hides it,
 // 3 returns the buttons in BX and the position in CX and DX. Other functions change nothing.

@@ -349,6 +349,26 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
+// The entry field reads no mouse, and a click made during the entry is not played back after it:
+// "Cancel" clicked while typing, the pointer moved away, Enter: the wizard stays on the page.
+TEST_F(WindowTest, ACancelClickedDuringAnEntryIsNotPlayedBackAfterIt) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing");
+  run.Type("abc");
+  run.Click(kCancelX, kButtonY);
+  run.MoveTo(500, 400);
+  run.Key("Return", "enter");
+  run.ExpectScreen("the command line entered, still on the first page");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(run.Wizard().Running()) << "the click on \"Cancel\" was played back";
+  run.Key("Escape", "");
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("desktop"), kList);
+  EXPECT_EQ(Read("stdout"), "");
+}
+
 // A key held down repeats (the X server's autorepeat starts after 660 ms, 25 a second): the
 // field fills with the one character, as many times as the server repeated it.
 TEST_F(WindowTest, AHeldKeyRepeats) {

@@ -1,6 +1,8 @@
 #include "platform/headless/headless_host.h"
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "platform/headless/png_writer.h"
 #include "platform/machine.h"
@@ -9,7 +11,11 @@
 namespace platform::headless {
 
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options)
-    : steps_(std::move(steps)), options_(std::move(options)) {}
+    : steps_(std::move(steps)), options_(std::move(options)) {
+  for (const ScriptStep& step : steps_) {
+    total_slots_ += step.Slots();
+  }
+}
 
 bool HeadlessHost::EnterGraphicsMode() { return true; }
 
@@ -22,51 +28,107 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
   (void)request;
   machine.keyboard.from_stdin = options_.stdin_keys;
   ++clock_ms_;
-  while (next_step_ < steps_.size() && kStepMs * (next_step_ + 1) <= clock_ms_) {
-    ApplyStep(machine, steps_[next_step_++]);
+  RunDueSlots(machine);
+  const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
+  if (slots_run_ < total_slots_ || clock_ms_ < script_end_ms) {
+    return;
   }
-  if (next_step_ == steps_.size() && machine.keyboard.keys.empty() &&
-      clock_ms_ >= kStepMs * (steps_.size() + 1)) {
+  if (machine.keyboard.keys.empty()) {
+    throw ProgramEnd{EndKind::kScript, 0};
+  }
+  if (clock_ms_ >= script_end_ms + kStuckMs) {
+    const std::string left = WhatIsLeft(machine);
+    Trace("stuck " + left);
+    failures_.push_back("the script ended, and " + std::to_string(kStuckMs / 1000) +
+                        " s later the program still could not end: " + left);
     throw ProgramEnd{EndKind::kScript, 0};
   }
 }
 
-void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
+void HeadlessHost::RunDueSlots(Machine& machine) {
+  while (next_step_ < steps_.size() && kStepMs * (slots_run_ + 1) <= clock_ms_) {
+    const ScriptStep& step = steps_[next_step_];
+    const uint64_t slots = step.Slots();
+    if (step.kind == ScriptStep::Kind::kWait) {
+      // The slots of a wait do nothing: all that are due pass at once.
+      const uint64_t due = clock_ms_ / kStepMs - slots_run_;
+      const uint64_t passed = std::min(due, slots - slot_in_step_);
+      slot_in_step_ += passed;
+      slots_run_ += passed;
+    } else if (slot_in_step_ < slots) {
+      ApplySlot(machine, step, slot_in_step_);
+      ++slot_in_step_;
+      ++slots_run_;
+    }
+    if (slot_in_step_ >= slots) {
+      ++next_step_;
+      slot_in_step_ = 0;
+    }
+  }
+}
+
+void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot) {
   using Kind = ScriptStep::Kind;
-  MouseSample sample = machine.mouse.pending.empty() ? machine.mouse.state
-                                                     : machine.mouse.pending.back();
+  MouseSample& mouse = machine.mouse.state;
   switch (step.kind) {
     case Kind::kMove:
-      sample.x = step.x;
-      sample.y = step.y;
-      QueueMouseSample(machine, sample);
+      mouse.x = step.x;
+      mouse.y = step.y;
       break;
     case Kind::kButtons:
-      sample.buttons = step.down ? (sample.buttons | step.buttons) : (sample.buttons & ~step.buttons);
-      QueueMouseSample(machine, sample);
+      mouse.buttons = step.down ? (mouse.buttons | step.buttons)
+                                : (mouse.buttons & static_cast<uint16_t>(~step.buttons));
       break;
     case Kind::kKey:
       if (!options_.stdin_keys) {
-        machine.keyboard.keys.push_back(step.key);
+        machine.keyboard.keys.push_back(step.text);
+      }
+      break;
+    case Kind::kType:
+      if (!options_.stdin_keys) {
+        machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(step.text[slot])));
       }
       break;
     case Kind::kShot:
-      Trace("shot " + step.name);
-      SaveShot(machine.display.surface, step.name);
+      Trace("shot " + step.text);
+      if (!SaveShot(machine.display.surface, step.text)) {
+        throw ProgramEnd{EndKind::kScript, 0};
+      }
       break;
     case Kind::kWait:
       break;
   }
 }
 
-void HeadlessHost::SaveShot(const Surface& surface, const std::string& name) {
+std::string HeadlessHost::WhatIsLeft(const Machine& machine) const {
+  const size_t keys = machine.keyboard.keys.size();
+  const std::string unread = std::to_string(keys) + (keys == 1 ? " key" : " keys") + " not read";
+  const MouseSample& mouse = machine.mouse.state;
+  std::string held;
+  int count = 0;
+  for (const auto& [bit, name] : {std::pair{kLeftButton, "left"}, std::pair{kRightButton, "right"},
+                                  std::pair{kMiddleButton, "middle"}}) {
+    if (mouse.buttons & bit) {
+      held += (count++ == 0 ? "" : " and ") + std::string(name);
+    }
+  }
+  if (count == 0) {
+    return unread + ", no button held";
+  }
+  return unread + ", held: " + held + (count == 1 ? " button" : " buttons") + " at " +
+         std::to_string(mouse.x) + " " + std::to_string(mouse.y);
+}
+
+bool HeadlessHost::SaveShot(const Surface& surface, const std::string& name) {
   if (!options_.shots_dir) {
-    return;
+    return true;
   }
   std::string error;
   if (!WritePng(*options_.shots_dir + "/" + name, surface, error)) {
-    shot_errors_.push_back(error);
+    failures_.push_back("cannot save the shot " + error);
+    return false;
   }
+  return true;
 }
 
 void HeadlessHost::WaitUntilMs(uint64_t ms) {
@@ -89,7 +151,8 @@ void HeadlessHost::WriteReport(std::string_view bytes) {
 
 void HeadlessHost::Trace(std::string_view event) {
   if (options_.trace) {
-    *options_.trace << clock_ms_ << ' ' << event << '\n';
+    // Flushed line by line: a run that is killed leaves its trace up to the kill.
+    *options_.trace << clock_ms_ << ' ' << event << '\n' << std::flush;
   }
 }
 

@@ -15,18 +15,24 @@
 namespace platform::headless {
 
 inline constexpr uint64_t kStepMs = 16;
+// How long after the script's end a program that cannot end (a key it does not read) may run on.
+inline constexpr uint64_t kStuckMs = 10'000;
 
 struct HeadlessOptions {
   std::optional<std::string> shots_dir;  // shots and final.png go here; none are saved without it
-  std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS"
+  std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS", flushed each
   std::ostream* report = nullptr;        // the run-time error report; standard output when null
   bool stdin_keys = false;               // keys from standard input instead of the script
 };
 
 // The virtual clock starts at 0 and advances 1 ms before every mouse status request and keyboard
-// poll. Step k (from 1) takes effect at 16 * k ms, before the first request answered at or after
-// that time. Once every step has run and the key queue is empty, the first request at or after
-// 16 * (steps + 1) ms ends the program.
+// poll. Slot k (from 1) of the script takes effect at 16 * k ms, before the first request answered
+// at or after that time; most steps take one slot, `type` one a character and `wait N` N. The
+// driver's state is the one the steps have set by then: nothing is queued for the mouse. Once
+// every slot has run and the key queue is empty, the first request at or after 16 * (slots + 1) ms
+// ends the program. If keys are still queued kStuckMs later, the program is stuck (it reads no
+// key, say with the button held on a push button): the run ends and Failures() says what was
+// left. A shot that cannot be saved ends the run too, with its reason in Failures().
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options);
@@ -48,21 +54,29 @@ class HeadlessHost : public Host {
   const Surface& FinalSurface() const { return final_surface_; }
   bool PointerVisible() const { return pointer_visible_; }
   int TonesStarted() const { return tones_started_; }
-  // Shots that could not be saved, with their reasons.
-  const std::vector<std::string>& ShotErrors() const { return shot_errors_; }
+  // Why the run failed although the program did not (a shot not saved, a stuck program), one
+  // line each; empty after a good run.
+  const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
-  void ApplyStep(Machine& machine, const ScriptStep& step);
-  void SaveShot(const Surface& surface, const std::string& name);
+  // Runs the slots that are due, in order.
+  void RunDueSlots(Machine& machine);
+  void ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot);
+  // Saves the picture; returns false, noting why, when it cannot.
+  bool SaveShot(const Surface& surface, const std::string& name);
+  std::string WhatIsLeft(const Machine& machine) const;
 
   std::vector<ScriptStep> steps_;
   HeadlessOptions options_;
+  uint64_t total_slots_ = 0;
   uint64_t clock_ms_ = 0;
   size_t next_step_ = 0;
+  uint64_t slot_in_step_ = 0;  // slots of steps_[next_step_] already run
+  uint64_t slots_run_ = 0;
   Surface final_surface_;
   bool pointer_visible_ = false;
   int tones_started_ = 0;
-  std::vector<std::string> shot_errors_;
+  std::vector<std::string> failures_;
 };
 
 }  // namespace platform::headless

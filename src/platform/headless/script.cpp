@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
 
@@ -9,6 +10,7 @@ namespace platform::headless {
 namespace {
 
 using Kind = ScriptStep::Kind;
+using Steps = std::vector<ScriptStep>;
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
   const char* end = text.data() + text.size();
@@ -27,107 +29,211 @@ std::string_view Word(std::string_view line, std::string_view& rest) {
   return line.substr(0, space);
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Cuts a comment off a step's argument text: a '#' at or after `from` that starts the text or
+// follows a blank begins it, and the blanks before it go with it (back to `from` at most).
+std::string_view WithoutComment(std::string_view args, size_t from) {
+  for (size_t i = from; i < args.size(); ++i) {
+    if (args[i] == '#' && (i == 0 || IsBlank(args[i - 1]))) {
+      size_t end = i;
+      while (end > from && IsBlank(args[end - 1])) {
+        --end;
+      }
+      return args.substr(0, end);
+    }
+  }
+  return args;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 bool PlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool ParseLine(std::string_view line, std::vector<ScriptStep>& steps, std::string& reason) {
-  std::string_view rest;
-  const std::string_view word = Word(line, rest);
-  auto button = [&](uint16_t bit, bool down) {
-    if (!rest.empty()) {
-      reason = "'" + std::string(word) + "' takes no argument";
-      return false;
-    }
-    ScriptStep step;
-    step.kind = Kind::kButtons;
-    step.buttons = bit;
-    step.down = down;
-    steps.push_back(step);
-    return true;
-  };
-  if (word == "move" || word == "click") {
-    std::string_view y_text;
-    const std::string_view x_text = Word(rest, y_text);
-    int x = 0, y = 0;
-    if (!ParseInt(x_text, 0, kScreenWidth - 1, x) || !ParseInt(y_text, 0, kScreenHeight - 1, y)) {
-      reason = "'" + std::string(word) + "' needs X 0-639 and Y 0-479";
-      return false;
-    }
-    ScriptStep step;
-    step.kind = Kind::kMove;
-    step.x = static_cast<int16_t>(x);
-    step.y = static_cast<int16_t>(y);
-    steps.push_back(step);
-    if (word == "click") {
-      rest = {};
-      return button(kLeftButton, true) && button(kLeftButton, false);
-    }
-    return true;
+// The bytes the entry field takes as typed text (toolkit/field.cpp): 30-126 but the double quote.
+bool FieldTakes(uint8_t code) {
+  return code >= 0x1E && code <= 0x7E && code != '"';
+}
+
+// What a step's parser is given: its word, its argument text (what follows the space after the
+// word, comment removed) and the steps to add to. On a bad line it fills `reason`.
+struct StepLine {
+  std::string_view word;
+  std::string_view args;
+  Steps& steps;
+  std::string& reason;
+
+  bool Fail(std::string text) const {
+    reason = std::move(text);
+    return false;
   }
-  if (word == "down") return button(kLeftButton, true);
-  if (word == "up") return button(kLeftButton, false);
-  if (word == "rdown") return button(kRightButton, true);
-  if (word == "rup") return button(kRightButton, false);
-  if (word == "mdown") return button(kMiddleButton, true);
-  if (word == "mup") return button(kMiddleButton, false);
-  if (word == "key") {
-    const std::optional<Key> key = KeyFromName(rest);
-    if (!key) {
-      reason = "unknown key '" + std::string(rest) + "'";
-      return false;
+  std::string Quoted() const { return "'" + std::string(word) + "'"; }
+};
+
+ScriptStep ButtonStep(uint16_t bit, bool down) {
+  ScriptStep step;
+  step.kind = Kind::kButtons;
+  step.buttons = bit;
+  step.down = down;
+  return step;
+}
+
+ScriptStep KeyStep(Key key) {
+  ScriptStep step;
+  step.kind = Kind::kKey;
+  step.text = std::move(key);
+  return step;
+}
+
+// `move X Y`, and `click X Y`: a move, a press and a release of the left button.
+template <bool kClick>
+bool ParseMove(const StepLine& line) {
+  std::string_view y_text;
+  const std::string_view x_text = Word(line.args, y_text);
+  int x = 0, y = 0;
+  if (!ParseInt(x_text, 0, kScreenWidth - 1, x) || !ParseInt(y_text, 0, kScreenHeight - 1, y)) {
+    return line.Fail(line.Quoted() + " needs X 0-639 and Y 0-479");
+  }
+  ScriptStep step;
+  step.kind = Kind::kMove;
+  step.x = static_cast<int16_t>(x);
+  step.y = static_cast<int16_t>(y);
+  line.steps.push_back(step);
+  if (kClick) {
+    line.steps.push_back(ButtonStep(kLeftButton, true));
+    line.steps.push_back(ButtonStep(kLeftButton, false));
+  }
+  return true;
+}
+
+template <uint16_t kBit, bool kDown>
+bool ParseButton(const StepLine& line) {
+  if (!line.args.empty()) {
+    return line.Fail(line.Quoted() + " takes no argument");
+  }
+  line.steps.push_back(ButtonStep(kBit, kDown));
+  return true;
+}
+
+bool ParseKey(const StepLine& line) {
+  const std::optional<Key> key = KeyFromName(line.args);
+  if (!key) {
+    return line.Fail("unknown key '" + std::string(line.args) + "'");
+  }
+  line.steps.push_back(KeyStep(*key));
+  return true;
+}
+
+bool ParseByte(const StepLine& line) {
+  int code = 0;
+  if (!ParseInt(line.args, 0, 255, code)) {
+    return line.Fail("'byte' needs a code 0-255");
+  }
+  line.steps.push_back(KeyStep(CharacterKey(static_cast<uint8_t>(code))));
+  return true;
+}
+
+bool ParseType(const StepLine& line) {
+  for (size_t i = 0; i < line.args.size(); ++i) {
+    const auto code = static_cast<uint8_t>(line.args[i]);
+    if (!FieldTakes(code)) {
+      return line.Fail("'type' has a character the field does not take: byte " +
+                       std::to_string(code) + " at column " + std::to_string(6 + i) +
+                       " (it takes codes 30-126 except '\"')");
     }
+  }
+  if (!line.args.empty()) {
     ScriptStep step;
-    step.kind = Kind::kKey;
-    step.key = *key;
-    steps.push_back(step);
-    return true;
+    step.kind = Kind::kType;
+    step.text = std::string(line.args);
+    line.steps.push_back(std::move(step));
   }
-  if (word == "byte") {
-    int code = 0;
-    if (!ParseInt(rest, 0, 255, code)) {
-      reason = "'byte' needs a code 0-255";
-      return false;
-    }
+  return true;
+}
+
+// The name is trimmed of blanks on both sides.
+bool ParseShot(const StepLine& line) {
+  const std::string_view name = Trimmed(line.args);
+  if (!PlainFileName(name)) {
+    return line.Fail("'shot' needs a plain file name");
+  }
+  ScriptStep step;
+  step.kind = Kind::kShot;
+  step.text = std::string(name);
+  line.steps.push_back(std::move(step));
+  return true;
+}
+
+bool ParseWait(const StepLine& line) {
+  int count = 0;
+  if (!ParseInt(line.args, 0, 100'000, count)) {
+    return line.Fail("'wait' needs a count 0-100000");
+  }
+  if (count > 0) {
     ScriptStep step;
-    step.kind = Kind::kKey;
-    step.key = CharacterKey(static_cast<uint8_t>(code));
-    steps.push_back(step);
-    return true;
+    step.kind = Kind::kWait;
+    step.count = static_cast<uint32_t>(count);
+    line.steps.push_back(step);
   }
-  if (word == "type") {
-    if (line.size() < 5) {  // "type" without its space
-      reason = "'type' needs a text";
+  return true;
+}
+
+// Where a comment may start in the argument text: anywhere; after the key's first character
+// (`key #` is the '#' key, `key ` followed by a space the space); never in `type`, whose text is
+// all of the rest of the line.
+constexpr size_t kAnywhere = 0, kAfterFirst = 1, kNowhere = std::string_view::npos;
+
+struct StepSyntax {
+  std::string_view word;
+  bool (*parse)(const StepLine& line);
+  size_t comment_from;
+  bool needs_space;  // the word must be followed by a space, even with nothing after it
+};
+
+constexpr StepSyntax kStepSyntax[] = {
+    {"move", ParseMove<false>, kAnywhere, false},
+    {"click", ParseMove<true>, kAnywhere, false},
+    {"down", ParseButton<kLeftButton, true>, kAnywhere, false},
+    {"up", ParseButton<kLeftButton, false>, kAnywhere, false},
+    {"rdown", ParseButton<kRightButton, true>, kAnywhere, false},
+    {"rup", ParseButton<kRightButton, false>, kAnywhere, false},
+    {"mdown", ParseButton<kMiddleButton, true>, kAnywhere, false},
+    {"mup", ParseButton<kMiddleButton, false>, kAnywhere, false},
+    {"key", ParseKey, kAfterFirst, false},
+    {"byte", ParseByte, kAnywhere, false},
+    {"type", ParseType, kNowhere, true},
+    {"shot", ParseShot, kAnywhere, false},
+    {"wait", ParseWait, kAnywhere, false},
+};
+
+bool ParseLine(std::string_view line, Steps& steps, std::string& reason) {
+  std::string_view args;
+  const std::string_view word = Word(line, args);
+  for (const StepSyntax& syntax : kStepSyntax) {
+    if (word != syntax.word) {
+      continue;
+    }
+    if (syntax.needs_space && word.size() == line.size()) {
+      reason = "'" + std::string(word) + "' needs a text";
       return false;
     }
-    for (const char c : rest) {
-      ScriptStep step;
-      step.kind = Kind::kKey;
-      step.key = CharacterKey(static_cast<uint8_t>(c));
-      steps.push_back(step);
+    if (syntax.comment_from != kNowhere) {
+      args = WithoutComment(args, syntax.comment_from);
     }
-    return true;
-  }
-  if (word == "shot") {
-    if (!PlainFileName(rest)) {
-      reason = "'shot' needs a plain file name";
-      return false;
-    }
-    ScriptStep step;
-    step.kind = Kind::kShot;
-    step.name = std::string(rest);
-    steps.push_back(step);
-    return true;
-  }
-  if (word == "wait") {
-    int count = 0;
-    if (!ParseInt(rest, 0, 100'000, count)) {
-      reason = "'wait' needs a count 0-100000";
-      return false;
-    }
-    steps.insert(steps.end(), static_cast<size_t>(count), ScriptStep{});
-    return true;
+    return syntax.parse(StepLine{word, args, steps, reason});
   }
   reason = "unknown step '" + std::string(word) + "'";
   return false;

@@ -1,4 +1,6 @@
-// The replay script: one step a line, expanded so that every step takes one 16 ms slot.
+// The replay script: one step a line. Each step takes one or more 16 ms slots of the virtual
+// clock, and is kept compact whatever its count: a wait is one step with its count, a `type` line
+// one step with its text.
 #pragma once
 
 #include <cstdint>
@@ -6,24 +8,35 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-
 namespace platform::headless {
 
 struct ScriptStep {
-  enum class Kind {
-    kMove,
+  enum class Kind : uint8_t {
+    kMove,     // x and y
     kButtons,  // press or release: `buttons` is the bit, `down` which
-    kKey,
-    kShot,
-    kWait,
+    kKey,      // `text` holds the key, as a poll returns it
+    kType,     // `text` holds the characters, one key a slot
+    kShot,     // `text` holds the file name
+    kWait,     // `count` slots that do nothing
   };
   Kind kind = Kind::kWait;
-  int16_t x = 0, y = 0;
-  uint16_t buttons = 0;
   bool down = false;
-  Key key;
-  std::string name;  // of a shot
+  uint16_t buttons = 0;
+  int16_t x = 0, y = 0;
+  uint32_t count = 1;
+  std::string text;
+
+  // The 16 ms slots the step takes.
+  uint64_t Slots() const {
+    switch (kind) {
+      case Kind::kWait:
+        return count;
+      case Kind::kType:
+        return text.size();
+      default:
+        return 1;
+    }
+  }
 };
 
 struct ScriptError {

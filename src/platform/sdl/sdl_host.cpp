@@ -178,23 +178,28 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
 }
 
 void SdlHost::BeforeRequest(Machine& machine, Request request) {
+  const uint64_t asked_ms = NowMs();
+  // Closing the idle sound device can take a while: it is done before the input is taken, so that
+  // it never makes a click look older than it is at the next status request.
+  tone_->CloseIfIdle(asked_ms);
   quit_requested_ = quit_requested_ || QuitSignals::Requested();
   surface_ = &machine.display.surface;
   if (screen_) {
     const bool shown = screen_->Present(machine.display.surface);
     const bool events = TakeEvents(machine, 0);
-    const bool something_to_take = request == Request::kMouseStatus
-                                       ? !machine.mouse.pending.empty()
-                                       : !machine.keyboard.keys.empty();
+    const bool something_to_take =
+        request == Request::kMouseStatus ? mouse_.Changed() : !machine.keyboard.keys.empty();
     idle_requests_ = shown || events || something_to_take ? 0 : idle_requests_ + 1;
     if (!quit_requested_ && idle_requests_ >= kIdleRequestsBeforeWait &&
         TakeEvents(machine, IdleWaitMs())) {
       idle_requests_ = 0;  // the program has work again: no more sleeping until it is done
     }
   }
-  tone_->CloseIfIdle(NowMs());
   if (quit_requested_) {
     EndProgram(machine);
+  }
+  if (request == Request::kMouseStatus) {
+    machine.mouse.state = mouse_.Status(asked_ms);
   }
 }
 
@@ -222,9 +227,6 @@ bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
 }
 
 void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
-  auto queue_mouse = [&](Point at) {
-    QueueMouseSample(machine, MouseSample{at.x, at.y, buttons_});
-  };
   switch (event.type) {
     case SDL_QUIT:  // the last window closed
       quit_requested_ = true;
@@ -232,26 +234,22 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         quit_requested_ = true;
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && buttons_ != 0) {
-        // The release may never reach this window; nothing is left held.
-        buttons_ = 0;
-        queue_mouse(screen_->GlobalPointer());
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        mouse_.ReleaseAll(screen_->GlobalPointer());
       } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         // The last move seen inside may stop short of the edge the pointer crossed.
-        queue_mouse(screen_->GlobalPointer());
+        mouse_.Move(screen_->GlobalPointer());
       }
       screen_->HandleWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      queue_mouse(screen_->MapPointer(event.motion.x, event.motion.y));
+      mouse_.Move(screen_->MapPointer(event.motion.x, event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const uint16_t bit = ButtonBit(event.button.button);
-      buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-      queue_mouse(screen_->MapPointer(event.button.x, event.button.y));
+    case SDL_MOUSEBUTTONUP:
+      mouse_.Button(ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                    screen_->MapPointer(event.button.x, event.button.y), NowMs());
       break;
-    }
     case SDL_KEYDOWN:
       if (IsAltEnter(event.key)) {
         if (!event.key.repeat) {
@@ -332,7 +330,6 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
     quit_requested_ = quit_requested_ || QuitSignals::Requested();
   }
   machine.keyboard.keys.clear();
-  machine.mouse.pending.clear();
   while (!quit_requested_) {
     screen_->WaitForEvent(IdleWaitMs(), signals_->WakeFd());
     tone_->CloseIfIdle(NowMs());

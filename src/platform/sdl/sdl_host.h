@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/sdl/window_mouse.h"
 
 union SDL_Event;
 
@@ -59,7 +60,7 @@ class SdlHost : public Host {
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<TonePlayer> tone_;
   std::chrono::steady_clock::time_point start_;
-  uint16_t buttons_ = 0;
+  WindowMouse mouse_;
   bool quit_requested_ = false;
   int idle_requests_ = 0;  // requests in a row that found nothing new
 };
