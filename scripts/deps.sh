@@ -2,7 +2,7 @@
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
   libgmock-dev libbenchmark-dev libcli11-dev clang-14 libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind util-linux
-  libx11-dev libxfixes-dev evilwm jq)
+  libx11-dev libxfixes-dev evilwm jq strace)
 
 ensure_packages() {
   local missing=()

@@ -29,7 +29,7 @@ struct FaultList {
   const char* name;
   std::string list;
   size_t place;           // where the new bytes start
-  std::string new_bytes;  // what goes there
+  std::string new_bytes;  // what the one write puts there
   std::string after;      // the list after a finish that works
 };
 
@@ -40,7 +40,9 @@ std::vector<FaultList> FaultLists() {
   return {
       {"plain", first, first.size(), kRecord, first + kRecord},
       {"no line end", unended, unended.size(), "\r\n" + kRecord, unended + "\r\n" + kRecord},
-      {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord, first + kRecord},
+      // An end mark after the record keeps the tail unread until the file is cut after it.
+      {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord + "\x1A",
+       first + kRecord},
       {"end mark with a short tail",
        first + "\x1A"
                "abc",
@@ -191,12 +193,14 @@ class SignalledFileSystem : public platform::FileSystem {
 };
 
 TEST(ListFaults, SignalsWaitUntilTheRecordIsWritten) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU}) {
     for (const FaultList& test : FaultLists()) {
       const TempDir dir;
       WriteBytes(dir.File("desktop"), test.list);
       const pid_t child = ::fork();
       if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         SignalledFileSystem fs(signal);
         RunFinish(dir.Path(), fs);
         ::_exit(0);

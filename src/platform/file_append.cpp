@@ -62,16 +62,14 @@ int Cut(FileSystem& fs, int fd, uint64_t length) {
              : errno;
 }
 
-// Ctrl+C, a terminate request or a closed terminal must not stop the program between writing
-// the new bytes and putting the old ones back; they are delivered when this goes.
+// No signal may stop the program between writing the new bytes and putting the old ones back or
+// cutting the file: every one that can be held is delivered when this goes. (A kill cannot be
+// held; the order of the writes is what keeps the file whole then.)
 class HeldSignals {
  public:
   HeldSignals() {
     sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
+    sigfillset(&held);
     pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -146,19 +144,28 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_v
     return 0;
   }
   const uint64_t end = place.offset + bytes.size();
+  const bool cut = end < place.old_size;
+  // The end mark lies inside the old length, so it never makes the file longer.
+  std::string marked;
+  std::string_view written = bytes;
+  if (cut) {
+    marked.reserve(bytes.size() + 1);
+    marked.assign(bytes);
+    marked.push_back(kEndMark);
+    written = marked;
+  }
   const size_t overwritten =
       place.offset < place.old_size
-          ? static_cast<size_t>(std::min<uint64_t>(bytes.size(), place.old_size - place.offset))
+          ? static_cast<size_t>(std::min<uint64_t>(written.size(), place.old_size - place.offset))
           : 0;
-  // Only the bytes that the new ones cover are kept, never more than the new bytes themselves.
+  // Only the bytes that the write covers are kept, never more than it writes.
   std::string saved(overwritten, '\0');
   if (const int error = ReadAt(fs, fd, saved.data(), saved.size(), place.offset)) {
     return error;
   }
 
   const HeldSignals held;
-  const bool cut = end < place.old_size;
-  int error = WriteAt(fs, fd, bytes.data(), bytes.size(), place.offset);
+  int error = WriteAt(fs, fd, written.data(), written.size(), place.offset);
   if (error == 0) {
     error = Flush(fs, fd);
   }

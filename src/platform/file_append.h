@@ -25,11 +25,12 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
 // What `known` needs of a file: who it is, its length and when it last changed.
 bool SameFile(const StreamEnd& known, const struct stat& status);
 
-// Writes `bytes` at the place in one piece and flushes them to the disk; then, when they end
-// before the old length (an end mark had bytes after it), cuts the file after them and flushes
-// again. When the write, the flush or the cut fails, the overwritten bytes and the old length
-// are put back. Interrupt, terminate and hangup signals are held until this is over. Returns 0 or
-// the errno of the first failure.
+// Writes `bytes` at the place in one piece and flushes them to the disk. When they end before the
+// old length (an end mark had bytes after it), the same write puts a byte 26 after them, and the
+// file is then cut after them and flushed again: whenever the process stops, the file reads as
+// before or with the new bytes, never with the old bytes after them. When the write, the flush or
+// the cut fails, the overwritten bytes and the old length are put back. Every signal that can be
+// held waits until this is over. Returns 0 or the errno of the first failure.
 int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_view bytes);
 
 }  // namespace platform
