@@ -85,4 +85,18 @@ TEST(OddLists, GiveTheLastRecordOrTheRightError) {
   }
 }
 
+TEST(OddLists, AListEndingInACommaTakesTwoFinishesInARow) {
+  // The comma already separates the record from the item before it; a line end there would read
+  // as one more, empty item and put every later reading out of step.
+  const std::string record = "200,999,\"a\",\"b\",\"c\",0,";
+  for (const std::string& after : {std::string(), std::string("\x1A") + std::string(100, 't')}) {
+    const TempDir dir;
+    WriteBytes(dir.File("desktop"), record + after);
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0);
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0);
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), record + Record(300, 260) + Record(400, 360))
+        << after.size() << " bytes after the comma";
+  }
+}
+
 }  // namespace

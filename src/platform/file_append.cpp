@@ -134,7 +134,9 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
     if (const int error = ReadAt(fs, fd, &before, 1, place.offset - 1)) {
       return error;
     }
-    place.new_line = before != '\r' && before != '\n';
+    // After a comma the record goes on directly: the comma already ends the item before it, and
+    // a line end there would read as one more, empty item.
+    place.new_line = before != '\r' && before != '\n' && before != ',';
   }
   return 0;
 }

@@ -13,7 +13,7 @@ namespace platform {
 struct AppendPlace {
   uint64_t offset = 0;    // where the new bytes start
   uint64_t old_size = 0;  // the file's length before them
-  bool new_line = false;  // a CR LF must go first: the byte before `offset` ends no line
+  bool new_line = false;  // a CR LF must go first: the byte before `offset` separates nothing
 };
 
 // The first byte 26 in the file, or its end when it holds none (or cannot be read). `known` tells
