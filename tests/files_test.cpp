@@ -213,6 +213,7 @@ TEST(Files, MapsOperatingSystemErrors) {
       {EACCES, kPathFileAccessError},
       {EISDIR, kPathFileAccessError},
       {EPERM, kPathFileAccessError},
+      {ENXIO, kPathFileAccessError},
       {EROFS, kPermissionDenied},
       {ETXTBSY, kPermissionDenied},
       {ENOSPC, kDiskFull},

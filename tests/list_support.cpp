@@ -1,9 +1,11 @@
 #include "list_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,24 @@ int ChildStatus(pid_t child) {
     return 1000 + WTERMSIG(status);
   }
   return WEXITSTATUS(status);
+}
+
+int ChildStatusWithin(pid_t child, int limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) {
+      return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    if (ended < 0 && errno != EINTR) {
+      return -1;
+    }
+    ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  ChildStatus(child);
+  return kTimedOut;
 }
 
 std::vector<std::string> ReplayCommand(const std::string& script) {

@@ -49,6 +49,10 @@ RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform:
 
 // The exit status of a finished child process, or 1000 + the signal that killed it.
 int ChildStatus(pid_t child);
+// The same, but a child still running after `limit_ms` is killed and kTimedOut returned: for runs
+// that could hang.
+inline constexpr int kTimedOut = -2;
+int ChildStatusWithin(pid_t child, int limit_ms);
 
 // The command line that runs the replay program on `script`.
 std::vector<std::string> ReplayCommand(const std::string& script);

@@ -14,7 +14,8 @@ inline constexpr uint64_t kLockWaitMs = 10'000;
 class FileLock {
  public:
   // Opens `name` and locks it, waiting at most kLockWaitMs for another holder to let go. Ends the
-  // run with the open's error, or with "Permission denied" when the wait runs out.
+  // run with the open's error, with "Path/File access error" when it is no regular file, or with
+  // "Permission denied" when the wait runs out.
   FileLock(Machine& machine, const std::string& name);
   // Closing the descriptor lets the lock go.
   ~FileLock();
@@ -22,6 +23,9 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
+  // Closes the descriptor and ends the run with `number`.
+  [[noreturn]] void Fail(int16_t number);
+
   Machine& machine_;
   int fd_ = -1;
 };

@@ -60,8 +60,8 @@ struct OpenFileState {
   FileSystem& fs;
   int fd;
   int16_t mode;
+  struct stat status {};  // as it was opened
   // Input.
-  struct stat status {};
   std::unique_ptr<FileByteSource> source;
   std::unique_ptr<ItemReader> reader;
   // Append.
@@ -126,6 +126,7 @@ int16_t ErrorForErrno(int error) {
     case EACCES:
     case EISDIR:
     case EPERM:
+    case ENXIO:  // a socket, or a device that is not there
       return kPathFileAccessError;
     case EROFS:
     case ETXTBSY:
@@ -161,23 +162,30 @@ int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
       [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
 }
 
-std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
-  const int fd = OpenDescriptor(machine.fs, name, O_RDONLY);
+// Opens the file and takes its status. A pipe, a device or a folder is no list: reading one may
+// never end, and writing one would write over whatever it holds.
+std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, int fd, int16_t mode) {
   if (fd < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }
-  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kInputMode);
+  auto state = std::make_unique<OpenFileState>(machine.fs, fd, mode);
   struct stat& status = state->status;
+  int16_t error = 0;
   if (RetryOnInterrupt([&] { return machine.fs.Fstat(fd, &status); }) != 0) {
-    const int16_t error = ErrorForErrno(errno);
+    error = ErrorForErrno(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kPathFileAccessError;
+  }
+  if (error != 0) {
     state.reset();
     RunTimeError(machine, error);
   }
-  if (S_ISDIR(status.st_mode)) {
-    state.reset();
-    RunTimeError(machine, ErrorForErrno(EISDIR));
-  }
-  state->source = std::make_unique<FileByteSource>(machine.fs, fd);
+  return state;
+}
+
+std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
+  auto state = OpenRegular(machine, OpenDescriptor(machine.fs, name, O_RDONLY), kInputMode);
+  state->source = std::make_unique<FileByteSource>(machine.fs, state->fd);
   state->reader = std::make_unique<ItemReader>(*state->source, kReadBufferSize);
   return state;
 }
@@ -191,12 +199,9 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
     readable = false;
     fd = OpenDescriptor(machine.fs, name, O_WRONLY);
   }
-  if (fd < 0) {
-    RunTimeError(machine, ErrorForErrno(errno));
-  }
-  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kAppendMode);
+  auto state = OpenRegular(machine, fd, kAppendMode);
   const StreamEnd& known = machine.files.last_input_end;
-  if (const int error = FindAppendPlace(machine.fs, fd, readable, known, state->place)) {
+  if (const int error = FindAppendPlace(machine.fs, state->fd, readable, known, state->place)) {
     state.reset();
     RunTimeError(machine, ErrorForErrno(error));
   }

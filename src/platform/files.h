@@ -68,14 +68,16 @@ struct FileTable {
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
 //
-// Input reads the file from its first byte through a buffer. Append never creates the file. Its
-// writing place is the first byte 26 (Ctrl-Z) in the file, wherever it lies, else the end; a CR LF
-// goes first when the byte before that place ends no line and is no comma. The new bytes stay in
-// memory until the file is closed, then reach it in one write followed by a flush. When an end mark
-// had bytes after it, that write carries a byte 26 after the new bytes, so that the old bytes past
-// them are never read, and the file is then cut after the new bytes and flushed again. If the
-// write, the flush or the cut fails, the overwritten bytes and the old length are put back before
-// the error is reported. Every signal that can be held waits until that is done.
+// Only a regular file (after following links) is opened; anything else is a "Path/File access
+// error", found before a byte is read or written. Input reads the file from its first byte through
+// a buffer. Append never creates the file. Its writing place is the first byte 26 (Ctrl-Z) in the
+// file, wherever it lies, else the end; a CR LF goes first when the byte before that place ends no
+// line and is no comma. The new bytes stay in memory until the file is closed, then reach it in one
+// write followed by a flush. When an end mark had bytes after it, that write carries a byte 26
+// after the new bytes, so that the old bytes past them are never read, and the file is then cut
+// after the new bytes and flushed again. If the write, the flush or the cut fails, the overwritten
+// bytes and the old length are put back before the error is reported. Every signal that can be held
+// waits until that is done.
 void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode);
 void CloseFile(Machine& machine, int16_t number);
 void CloseAllFiles(Machine& machine);
