@@ -80,6 +80,24 @@ class HeldSignals {
   sigset_t before_{};
 };
 
+// The file may have been replaced under its name, or written by a program that takes no lock,
+// since the place was found: the new bytes would then land on someone else's, or build on a last
+// record that is no longer the last. The length is looked at last, right before the write.
+int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard) {
+  struct stat named {};
+  if (guard.path != nullptr && RetryOnInterrupt([&] { return fs.Stat(guard.path, &named); }) != 0) {
+    return kFileChanged;  // gone from under its name
+  }
+  struct stat now {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &now); }) != 0) {
+    return errno;
+  }
+  if (guard.path != nullptr && (named.st_dev != now.st_dev || named.st_ino != now.st_ino)) {
+    return kFileChanged;
+  }
+  return SameFile(guard.expected, now) ? 0 : kFileChanged;
+}
+
 }  // namespace
 
 bool SameFile(const StreamEnd& known, const struct stat& status) {
@@ -91,12 +109,13 @@ bool SameFile(const StreamEnd& known, const struct stat& status) {
          same_time(known.changed, status.st_ctim);
 }
 
-int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& known,
-                    AppendPlace& place) {
-  struct stat status {};
-  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
-    return errno;
-  }
+StreamEnd SnapshotOf(const struct stat& status, uint64_t offset) {
+  return {true,           status.st_dev,  status.st_ino, status.st_size,
+          status.st_mtim, status.st_ctim, offset};
+}
+
+int FindAppendPlace(FileSystem& fs, int fd, const struct stat& status, bool readable,
+                    const StreamEnd& known, AppendPlace& place) {
   place = AppendPlace{};
   place.old_size = static_cast<uint64_t>(std::max<off_t>(status.st_size, 0));
   place.offset = place.old_size;
@@ -141,7 +160,8 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
   return 0;
 }
 
-int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_view bytes) {
+int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
+                 std::string_view bytes) {
   if (bytes.empty()) {
     return 0;
   }
@@ -167,6 +187,9 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_v
   }
 
   const HeldSignals held;
+  if (const int error = CheckGuard(fs, fd, guard)) {
+    return error;
+  }
   int error = WriteAt(fs, fd, written.data(), written.size(), place.offset);
   if (error == 0) {
     error = Flush(fs, fd);

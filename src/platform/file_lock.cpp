@@ -33,6 +33,8 @@ FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine
   if (!S_ISREG(status.st_mode)) {
     Fail(kPathFileAccessError);
   }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
   const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
   for (;;) {
     if (fs.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {

@@ -2,6 +2,9 @@
 // close of the same file under a file number (a record lock would go with the first close).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -22,12 +25,19 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // Whether `status` is that of the locked file. Its name may lead elsewhere by now.
+  bool Holds(const struct stat& status) const {
+    return status.st_dev == device_ && status.st_ino == inode_;
+  }
+
  private:
   // Closes the descriptor and ends the run with `number`.
   [[noreturn]] void Fail(int16_t number);
 
   Machine& machine_;
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace platform
