@@ -101,7 +101,8 @@ std::vector<std::string> ReplayCommand(const std::string& script) {
   return {WIZARD_REPLAY, script};
 }
 
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate) {
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate,
+                   int output) {
   std::vector<std::string> words = command;
   std::vector<char*> argv;
   for (std::string& word : words) {
@@ -114,8 +115,8 @@ pid_t StartProgram(const std::string& dir, const std::vector<std::string>& comma
     if (gate >= 0 && ::read(gate, &token, 1) != 1) {
       ::_exit(126);
     }
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    if (quiet < 0 || ::dup2(quiet, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
+    const int out = output >= 0 ? output : ::open("/dev/null", O_WRONLY);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
       ::_exit(127);
     }
     ::execvp(argv[0], argv.data());

@@ -57,9 +57,11 @@ int ChildStatusWithin(pid_t child, int limit_ms);
 // The command line that runs the replay program on `script`.
 std::vector<std::string> ReplayCommand(const std::string& script);
 
-// Starts `command` in `dir` in a child process, its standard output dropped. With a `gate`, the
-// child first waits for one byte from it: one write lets every waiting child go at once.
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1);
+// Starts `command` in `dir` in a child process, its standard output dropped or sent to `output`.
+// With a `gate`, the child first waits for one byte from it: one write lets every waiting child go
+// at once.
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1,
+                   int output = -1);
 // The same, waiting for its exit status as ChildStatus gives it.
 int RunProgram(const std::string& dir, const std::vector<std::string>& command);
 
