@@ -4,7 +4,7 @@ RUNTIME_PACKAGES=(build-essential cmake ninja-build libsdl2-dev libpng-dev libcl
 # What the tests, benchmarks, sanitizers, fuzzer and formatting need on top:
 TEST_PACKAGES=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   clang-format xvfb xdotool x11-utils imagemagick sox libxtst-dev libxdamage-dev valgrind
-  util-linux libx11-dev libxfixes-dev evilwm jq desktop-file-utils)
+  util-linux libx11-dev libxfixes-dev evilwm jq desktop-file-utils strace)
 
 # ensure_packages [runtime]: every package, or with "runtime" only the run-time set.
 ensure_packages() {

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "list_support.h"
+#include "platform/file_append.h"
 #include "platform/headless/headless_host.h"
 #include "platform/item_writer.h"
 #include "platform/machine.h"
@@ -213,6 +215,7 @@ TEST(Files, MapsOperatingSystemErrors) {
       {EACCES, kPathFileAccessError},
       {EISDIR, kPathFileAccessError},
       {EPERM, kPathFileAccessError},
+      {ENXIO, kPathFileAccessError},
       {EROFS, kPermissionDenied},
       {ETXTBSY, kPermissionDenied},
       {ENOSPC, kDiskFull},
@@ -344,6 +347,42 @@ TEST(Files, AnErrorAbandonsAnOpenAppend) {
   }),
             kDeviceFault);
   EXPECT_EQ(ReadBytes(dir.File("list")), "1\r\n");
+}
+
+TEST(FileAppend, TrustsWhereAReaderFoundTheEndOnlyWhileTheFileIsUnchanged) {
+  const TempDir dir;
+  const std::string path = dir.File("list");
+  WriteBytes(path, "1,2\r\n3,4\r\n\x1Axy");  // its end mark at 10
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat status {};
+  ASSERT_EQ(::fstat(fd, &status), 0);
+  // A reader that stopped at 5 of this very file: while nothing differs, the file is not searched.
+  const StreamEnd read = SnapshotOf(status, 5);
+  struct Difference {
+    const char* name;
+    std::function<void(StreamEnd&)> apply;
+    uint64_t place;
+  };
+  const std::vector<Difference> cases = {
+      {"none", [](StreamEnd&) {}, 5},
+      {"the end not found", [](StreamEnd& end) { end.known = false; }, 10},
+      {"another device", [](StreamEnd& end) { ++end.device; }, 10},
+      {"another file", [](StreamEnd& end) { ++end.inode; }, 10},
+      {"another length", [](StreamEnd& end) { ++end.size; }, 10},
+      {"written a second apart", [](StreamEnd& end) { ++end.modified.tv_sec; }, 10},
+      {"written a nanosecond apart", [](StreamEnd& end) { end.modified.tv_nsec ^= 1; }, 10},
+      {"changed a second apart", [](StreamEnd& end) { ++end.changed.tv_sec; }, 10},
+      {"changed a nanosecond apart", [](StreamEnd& end) { end.changed.tv_nsec ^= 1; }, 10},
+  };
+  for (const Difference& test : cases) {
+    StreamEnd known = read;
+    test.apply(known);
+    AppendPlace place;
+    ASSERT_EQ(FindAppendPlace(PosixFileSystem(), fd, status, true, known, place), 0) << test.name;
+    EXPECT_EQ(place.offset, test.place) << test.name;
+  }
+  ::close(fd);
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Many wizards finishing at once on one list: each must build on the record that the one before
-// it appended.
+// it appended. And other programs that take no lock, replacing the list or appending to it while a
+// Finish runs: no record of either is lost, and the new record chains on the list's last record.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "list_support.h"
+#include "platform/file_lock.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -79,6 +86,190 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
     previous = first;
   }
   EXPECT_EQ(firsts.size(), static_cast<size_t>(kWizards));
+}
+
+const std::string kList = "200,999,\"a\",\"b\",\"c\",0\r\n";
+const std::string kOtherRecord = "700,1,\"x\",\"y\",\"z\",0\r\n";
+
+// What another program does to the list: an editor saving it (a new file renamed over it), or an
+// append that takes no lock.
+enum class Change { kRenamedOver, kAppended };
+
+void ChangeList(Change change, const std::string& path) {
+  if (change == Change::kAppended) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_EQ(::write(fd, kOtherRecord.data(), kOtherRecord.size()),
+              static_cast<ssize_t>(kOtherRecord.size()));
+    ::close(fd);
+    return;
+  }
+  const std::optional<std::string> now = ReadBytes(path);
+  ASSERT_TRUE(now.has_value());
+  WriteBytes(path + ".new", *now + kOtherRecord);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+// Where a Finish is when the list changes.
+enum class Moment { kAfterTheLock, kBeforeTheAppendOpens, kJustBeforeTheWrite };
+
+// Changes the list at the moment, the first time only or every time; a clock that moves a second
+// at every look.
+class ChangingFileSystem : public platform::FileSystem {
+ public:
+  ChangingFileSystem(std::string path, Change change, Moment moment, bool every_time)
+      : path_(std::move(path)), change_(change), moment_(moment), every_time_(every_time) {}
+  ~ChangingFileSystem() override {
+    if (holder_ >= 0) {
+      ::close(holder_);
+    }
+  }
+  int changes = 0;
+  bool lock_new_file = false;  // another wizard locks the list as it stands after the change
+
+  int Flock(int fd, int operation) override {
+    const int result = FileSystem::Flock(fd, operation);
+    if (result == 0 && moment_ == Moment::kAfterTheLock) {
+      Change();
+    }
+    return result;
+  }
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_ACCMODE) == O_RDWR && moment_ == Moment::kBeforeTheAppendOpens) {
+      Change();
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+  // Only the check right before the write looks the list up by its name.
+  int Stat(const char* path, struct stat* status) override {
+    if (moment_ == Moment::kJustBeforeTheWrite) {
+      Change();
+    }
+    return FileSystem::Stat(path, status);
+  }
+  uint64_t MonotonicMs() override { return now_ms_ += 1000; }
+
+ private:
+  void Change() {
+    if (every_time_ || changes == 0) {
+      ++changes;
+      ChangeList(change_, path_);
+      if (lock_new_file) {
+        holder_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder_, LOCK_EX | LOCK_NB), 0);
+      }
+    }
+  }
+  std::string path_;
+  int holder_ = -1;
+  ::Change change_;
+  Moment moment_;
+  bool every_time_;
+  uint64_t now_ms_ = 0;
+};
+
+TEST(ListConcurrency, AListChangedDuringAFinishIsReadAgain) {
+  for (const Change change : {Change::kRenamedOver, Change::kAppended}) {
+    for (const Moment moment :
+         {Moment::kAfterTheLock, Moment::kBeforeTheAppendOpens, Moment::kJustBeforeTheWrite}) {
+      const std::string name = std::string(change == Change::kAppended ? "appended" : "renamed") +
+                               " at moment " + std::to_string(static_cast<int>(moment));
+      const TempDir dir;
+      WriteBytes(dir.File("desktop"), kList);
+      ASSERT_EQ(::link(dir.File("desktop").c_str(), dir.File("first").c_str()), 0);
+      ChangingFileSystem fs(dir.File("desktop"), change, moment, false);
+      EXPECT_EQ(list_test::RunFinish(dir.Path(), fs).status, 0) << name;
+      EXPECT_EQ(fs.changes, 1) << name;
+      // The record follows the other program's, and chains on it.
+      EXPECT_EQ(ReadBytes(dir.File("desktop")),
+                kList + kOtherRecord + "800,760,\"ICON\",\"NAME\",\"CMD\",0\r\n")
+          << name;
+      if (change == Change::kRenamedOver) {
+        EXPECT_EQ(ReadBytes(dir.File("first")), kList) << name << ": the replaced file was written";
+      }
+    }
+  }
+}
+
+TEST(ListConcurrency, AListReplacedAfterTheLockIsOnlyWrittenUnderItsOwnLock) {
+  // The new file is locked by another wizard: the Finish waits for that lock, which here is
+  // never let go, and writes nothing meanwhile.
+  const TempDir dir;
+  WriteBytes(dir.File("desktop"), kList);
+  ASSERT_EQ(::link(dir.File("desktop").c_str(), dir.File("first").c_str()), 0);
+  ChangingFileSystem fs(dir.File("desktop"), Change::kRenamedOver, Moment::kAfterTheLock, false);
+  fs.lock_new_file = true;
+  EXPECT_EQ(list_test::RunFinish(dir.Path(), fs).status, platform::kPermissionDenied);
+  EXPECT_EQ(ReadBytes(dir.File("desktop")), kList + kOtherRecord);
+  EXPECT_EQ(ReadBytes(dir.File("first")), kList);
+}
+
+TEST(ListConcurrency, AListThatNeverHoldsStillEndsWithDeviceIoErrorAndNoRecord) {
+  const TempDir dir;
+  WriteBytes(dir.File("desktop"), kList);
+  ChangingFileSystem fs(dir.File("desktop"), Change::kAppended, Moment::kJustBeforeTheWrite, true);
+  const list_test::RunResult result = list_test::RunFinish(dir.Path(), fs);
+  EXPECT_EQ(result.status, platform::kDeviceIoError);
+  EXPECT_EQ(result.report, platform::ErrorReport(platform::kDeviceIoError));
+  // Read again and again for as long as a lock is waited for, on the clock that moves a second a
+  // look: twice a reading.
+  EXPECT_GT(fs.changes, 1);
+  EXPECT_LE(fs.changes, static_cast<int>(platform::kLockWaitMs / 1000));
+  std::string expected = kList;
+  for (int i = 0; i < fs.changes; ++i) {
+    expected += kOtherRecord;
+  }
+  EXPECT_EQ(ReadBytes(dir.File("desktop")), expected);
+}
+
+TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
+  constexpr int kRuns = 20;
+  constexpr int kAppends = 20;
+  const TempDir dir;
+  // Long enough that the reading takes a while, so that the appends fall into it.
+  std::string list;
+  for (int i = 0; i < 100000; ++i) {
+    list += "1,2,\"C:\\ICONS\\APP.ICO\",\"Application\",\"C:\\APPS\\APP.EXE\",0\r\n";
+  }
+  WriteBytes(dir.File("desktop"), list);
+  WriteBytes(dir.File("finish.script"), list_test::FinishScript());
+  const std::string wizard_items = ",\"ICON\",\"NAME\",\"CMD\",0";
+  int last_first = 1;  // the first integer of the list's last record
+
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t wizard =
+        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"));
+    ASSERT_GT(wizard, 0);
+    std::vector<std::string> appended;
+    const int fd = ::open(dir.File("desktop").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int i = 0; i < kAppends; ++i) {
+      appended.push_back(std::to_string(1000 + run * kAppends + i) + ",1,\"A\",\"B\",\"C\",0");
+      const std::string line = appended.back() + "\r\n";
+      EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ::usleep(1000);
+    }
+    ::close(fd);
+    ASSERT_EQ(list_test::ChildStatus(wizard), 0) << "run " << run;
+
+    const std::optional<std::string> after = ReadBytes(dir.File("desktop"));
+    ASSERT_TRUE(after.has_value());
+    ASSERT_EQ(after->compare(0, list.size(), list), 0) << "run " << run << ": old records changed";
+    const std::vector<std::string> lines = Lines(after->substr(list.size()));
+    // Every appended line in order, and the wizard's once, right after the line it chains on.
+    std::vector<std::string> others;
+    int wizard_lines = 0;
+    for (const std::string& line : lines) {
+      if (!line.ends_with(wizard_items)) {
+        others.push_back(line);
+      } else {
+        ++wizard_lines;
+        EXPECT_EQ(std::stoi(line), Wrapped(last_first + 100)) << "run " << run << ": " << line;
+      }
+      last_first = std::stoi(line);
+    }
+    EXPECT_EQ(others, appended) << "run " << run;
+    EXPECT_EQ(wizard_lines, 1) << "run " << run;
+    list = *after;
+  }
 }
 
 }  // namespace

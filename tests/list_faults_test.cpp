@@ -1,5 +1,6 @@
 // The list survives every fault of the append: a write that stops short at any byte, a failing
-// flush or cut, signals in the middle, and a lock held by someone else.
+// flush or cut, signals in the middle, a lock held by someone else, memory that runs out, and a
+// report that nobody reads.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -9,12 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "list_support.h"
 #include "platform/file_lock.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
 #include "platform/program_end.h"
+#include "wizard/startup.h"
 
 namespace {
 
@@ -29,7 +35,7 @@ struct FaultList {
   const char* name;
   std::string list;
   size_t place;           // where the new bytes start
-  std::string new_bytes;  // what goes there
+  std::string new_bytes;  // what the one write puts there
   std::string after;      // the list after a finish that works
 };
 
@@ -40,7 +46,9 @@ std::vector<FaultList> FaultLists() {
   return {
       {"plain", first, first.size(), kRecord, first + kRecord},
       {"no line end", unended, unended.size(), "\r\n" + kRecord, unended + "\r\n" + kRecord},
-      {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord, first + kRecord},
+      // An end mark after the record keeps the tail unread until the file is cut after it.
+      {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord + "\x1A",
+       first + kRecord},
       {"end mark with a short tail",
        first + "\x1A"
                "abc",
@@ -191,21 +199,105 @@ class SignalledFileSystem : public platform::FileSystem {
 };
 
 TEST(ListFaults, SignalsWaitUntilTheRecordIsWritten) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE}) {
     for (const FaultList& test : FaultLists()) {
       const TempDir dir;
       WriteBytes(dir.File("desktop"), test.list);
       const pid_t child = ::fork();
       if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         SignalledFileSystem fs(signal);
         RunFinish(dir.Path(), fs);
         ::_exit(0);
       }
-      // The signal still ends the process, once the record is in.
-      EXPECT_EQ(list_test::ChildStatus(child), 1000 + signal) << test.name << ", " << signal;
+      // The signal still ends the process, once the record is in; a broken pipe is ignored.
+      EXPECT_EQ(list_test::ChildStatus(child), signal == SIGPIPE ? 0 : 1000 + signal)
+          << test.name << ", " << signal;
       EXPECT_EQ(ReadBytes(dir.File("desktop")), test.after) << test.name << ", " << signal;
     }
   }
+}
+
+// Memory runs out at the list's first open, the start of the Finish, after `count` more
+// allocations: for good, or for that one allocation only.
+class MemoryFailingFileSystem : public platform::FileSystem {
+ public:
+  MemoryFailingFileSystem(long count, bool once) : count_(count), once_(once) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (!armed_) {
+      armed_ = true;
+      failing_allocations::RunOutAfter(count_, once_);
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  long count_;
+  bool once_;
+  bool armed_ = false;
+};
+
+// Runs a Finish in a child process whose memory runs out; returns its exit status.
+int FinishRunningOutOfMemory(const std::string& dir, long count, bool once) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<platform::headless::ScriptStep> steps;
+    platform::headless::ScriptError error;
+    if (!platform::headless::ParseScript(list_test::FinishScript(), steps, error) ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    std::ostringstream report;
+    platform::headless::HeadlessOptions options;
+    options.report = &report;
+    platform::headless::HeadlessHost host(std::move(steps), options);
+    MemoryFailingFileSystem fs(count, once);
+    // Nothing may allocate between the run and the exit.
+    ::_exit(RunWizard(host, fs));
+  }
+  return list_test::ChildStatus(child);
+}
+
+TEST(ListFaults, MemoryRunningOutAnywhereInAFinishLeavesTheListAsItWas) {
+  for (const FaultList& test : {FaultLists()[0], FaultLists()[2]}) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    // Every allocation of the Finish in turn, until one runs through without running out.
+    long allocations = 0;
+    for (;; ++allocations) {
+      ASSERT_LT(allocations, 10000) << test.name << ": never ran through";
+      WriteBytes(path, test.list);
+      const int status = FinishRunningOutOfMemory(dir.Path(), allocations, false);
+      if (status == 0) {
+        EXPECT_EQ(ReadBytes(path), test.after) << test.name;
+        break;
+      }
+      EXPECT_EQ(status, platform::kOutOfStringSpace) << test.name << ", " << allocations;
+      EXPECT_EQ(ReadBytes(path), test.list) << test.name << ", " << allocations;
+    }
+    EXPECT_GT(allocations, 0) << test.name;
+    // One allocation failing and the next ones working again: the run ends there all the same.
+    for (long count = 0; count < allocations; ++count) {
+      WriteBytes(path, test.list);
+      EXPECT_EQ(FinishRunningOutOfMemory(dir.Path(), count, true), platform::kOutOfStringSpace)
+          << test.name << ", " << count;
+      EXPECT_EQ(ReadBytes(path), test.list) << test.name << ", " << count;
+    }
+  }
+}
+
+TEST(ListFaults, AReportIntoAClosedPipeStillEndsWithTheErrorsNumber) {
+  const TempDir dir;  // with no list in it
+  WriteBytes(dir.File("finish.script"), list_test::FinishScript());
+  int output[2];
+  ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+  ::close(output[0]);
+  const pid_t child =
+      list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), -1, output[1]);
+  ::close(output[1]);
+  EXPECT_EQ(list_test::ChildStatus(child), platform::kFileNotFound);
 }
 
 // A clock that only moves when the lock's wait sleeps, and a lock that is free only after some

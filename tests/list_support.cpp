@@ -1,9 +1,11 @@
 #include "list_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,11 +79,30 @@ int ChildStatus(pid_t child) {
   return WEXITSTATUS(status);
 }
 
+int ChildStatusWithin(pid_t child, int limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) {
+      return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    if (ended < 0 && errno != EINTR) {
+      return -1;
+    }
+    ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  ChildStatus(child);
+  return kTimedOut;
+}
+
 std::vector<std::string> ReplayCommand(const std::string& script) {
   return {WIZARD_REPLAY, script};
 }
 
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate) {
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate,
+                   int output) {
   std::vector<std::string> words = command;
   std::vector<char*> argv;
   for (std::string& word : words) {
@@ -94,8 +115,8 @@ pid_t StartProgram(const std::string& dir, const std::vector<std::string>& comma
     if (gate >= 0 && ::read(gate, &token, 1) != 1) {
       ::_exit(126);
     }
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    if (quiet < 0 || ::dup2(quiet, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
+    const int out = output >= 0 ? output : ::open("/dev/null", O_WRONLY);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
       ::_exit(127);
     }
     ::execvp(argv[0], argv.data());

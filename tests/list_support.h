@@ -49,13 +49,19 @@ RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform:
 
 // The exit status of a finished child process, or 1000 + the signal that killed it.
 int ChildStatus(pid_t child);
+// The same, but a child still running after `limit_ms` is killed and kTimedOut returned: for runs
+// that could hang.
+inline constexpr int kTimedOut = -2;
+int ChildStatusWithin(pid_t child, int limit_ms);
 
 // The command line that runs the replay program on `script`.
 std::vector<std::string> ReplayCommand(const std::string& script);
 
-// Starts `command` in `dir` in a child process, its standard output dropped. With a `gate`, the
-// child first waits for one byte from it: one write lets every waiting child go at once.
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1);
+// Starts `command` in `dir` in a child process, its standard output dropped or sent to `output`.
+// With a `gate`, the child first waits for one byte from it: one write lets every waiting child go
+// at once.
+pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1,
+                   int output = -1);
 // The same, waiting for its exit status as ChildStatus gives it.
 int RunProgram(const std::string& dir, const std::vector<std::string>& command);
 

@@ -1,7 +1,14 @@
 // Lists that no wizard wrote: each gives the right last record or the right error, and an error
-// leaves the list as it was.
+// leaves the list as it was. Only a regular file is a list.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +89,102 @@ TEST(OddLists, GiveTheLastRecordOrTheRightError) {
     const list_test::RunResult result = RunFinish(dir.Path());
     EXPECT_EQ(result.status, test.status) << test.name;
     EXPECT_EQ(ReadBytes(dir.File("desktop")), test.list + test.appended) << test.name;
+  }
+}
+
+TEST(OddLists, AListEndingInACommaTakesTwoFinishesInARow) {
+  // The comma already separates the record from the item before it; a line end there would read
+  // as one more, empty item and put every later reading out of step.
+  const std::string record = "200,999,\"a\",\"b\",\"c\",0,";
+  for (const std::string& after : {std::string(), std::string("\x1A") + std::string(100, 't')}) {
+    const TempDir dir;
+    WriteBytes(dir.File("desktop"), record + after);
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0);
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0);
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), record + Record(300, 260) + Record(400, 360))
+        << after.size() << " bytes after the comma";
+  }
+}
+
+// Makes a Unix socket file at `path`; opening one fails.
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+TEST(OddLists, APipeADeviceOrASocketEndsAtOnceWithPathFileAccessError) {
+  struct OddFile {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  // A link to an endless device once read for ever while holding the lock, and a named pipe can
+  // block an open or a read.
+  const std::vector<OddFile> cases = {
+      {"a link to /dev/zero",
+       [](const std::string& path) { ::symlink("/dev/zero", path.c_str()); }},
+      {"a link to /dev/null",
+       [](const std::string& path) { ::symlink("/dev/null", path.c_str()); }},
+      {"a named pipe", [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }},
+      {"a socket", MakeSocket},
+  };
+  for (const OddFile& test : cases) {
+    const TempDir dir;
+    WriteBytes(dir.File("finish.script"), list_test::FinishScript());
+    test.make(dir.File("desktop"));
+    struct stat before {};
+    ASSERT_EQ(::lstat(dir.File("desktop").c_str(), &before), 0) << test.name;
+    // A hang is killed at the limit, which only a run that blocks or reads for ever reaches.
+    const pid_t child =
+        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"));
+    EXPECT_EQ(list_test::ChildStatusWithin(child, 5000), platform::kPathFileAccessError)
+        << test.name;
+    struct stat after {};
+    ASSERT_EQ(::lstat(dir.File("desktop").c_str(), &after), 0) << test.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << test.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << test.name;
+  }
+}
+
+// Reports the list as a file of another kind, and counts every write and cut.
+class OtherKindFileSystem : public platform::FileSystem {
+ public:
+  explicit OtherKindFileSystem(mode_t kind) : kind_(kind) {}
+  int changes = 0;
+  int Fstat(int fd, struct stat* status) override {
+    const int result = FileSystem::Fstat(fd, status);
+    status->st_mode = (status->st_mode & ~S_IFMT) | kind_;
+    return result;
+  }
+  ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
+    ++changes;
+    return FileSystem::Pwrite(fd, buffer, count, offset);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    ++changes;
+    return FileSystem::Ftruncate(fd, length);
+  }
+
+ private:
+  mode_t kind_;
+};
+
+TEST(OddLists, ADeviceOrAPipeIsNeverWritten) {
+  // A block device's size reads as 0: a record would go over its first bytes.
+  for (const mode_t kind : {S_IFBLK, S_IFCHR, S_IFIFO, S_IFSOCK, S_IFDIR}) {
+    const TempDir dir;
+    const std::string list = "200,999,\"a\",\"b\",\"c\",0\r\n";
+    WriteBytes(dir.File("desktop"), list);
+    OtherKindFileSystem fs(kind);
+    const list_test::RunResult result = RunFinish(dir.Path(), fs);
+    EXPECT_EQ(result.status, platform::kPathFileAccessError) << std::oct << kind;
+    EXPECT_EQ(result.report, platform::ErrorReport(platform::kPathFileAccessError));
+    EXPECT_EQ(fs.changes, 0) << std::oct << kind;
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), list) << std::oct << kind;
   }
 }
 

@@ -62,16 +62,14 @@ int Cut(FileSystem& fs, int fd, uint64_t length) {
              : errno;
 }
 
-// Ctrl+C, a terminate request or a closed terminal must not stop the program between writing
-// the new bytes and putting the old ones back; they are delivered when this goes.
+// No signal may stop the program between writing the new bytes and putting the old ones back or
+// cutting the file: every one that can be held is delivered when this goes. (A kill cannot be
+// held; the order of the writes is what keeps the file whole then.)
 class HeldSignals {
  public:
   HeldSignals() {
     sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
+    sigfillset(&held);
     pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -81,6 +79,24 @@ class HeldSignals {
  private:
   sigset_t before_{};
 };
+
+// The file may have been replaced under its name, or written by a program that takes no lock,
+// since the place was found: the new bytes would then land on someone else's, or build on a last
+// record that is no longer the last. The length is looked at last, right before the write.
+int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard) {
+  struct stat named {};
+  if (guard.path != nullptr && RetryOnInterrupt([&] { return fs.Stat(guard.path, &named); }) != 0) {
+    return kFileChanged;  // gone from under its name
+  }
+  struct stat now {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &now); }) != 0) {
+    return errno;
+  }
+  if (guard.path != nullptr && (named.st_dev != now.st_dev || named.st_ino != now.st_ino)) {
+    return kFileChanged;
+  }
+  return SameFile(guard.expected, now) ? 0 : kFileChanged;
+}
 
 }  // namespace
 
@@ -93,12 +109,13 @@ bool SameFile(const StreamEnd& known, const struct stat& status) {
          same_time(known.changed, status.st_ctim);
 }
 
-int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& known,
-                    AppendPlace& place) {
-  struct stat status {};
-  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
-    return errno;
-  }
+StreamEnd SnapshotOf(const struct stat& status, uint64_t offset) {
+  return {true,           status.st_dev,  status.st_ino, status.st_size,
+          status.st_mtim, status.st_ctim, offset};
+}
+
+int FindAppendPlace(FileSystem& fs, int fd, const struct stat& status, bool readable,
+                    const StreamEnd& known, AppendPlace& place) {
   place = AppendPlace{};
   place.old_size = static_cast<uint64_t>(std::max<off_t>(status.st_size, 0));
   place.offset = place.old_size;
@@ -136,29 +153,44 @@ int FindAppendPlace(FileSystem& fs, int fd, bool readable, const StreamEnd& know
     if (const int error = ReadAt(fs, fd, &before, 1, place.offset - 1)) {
       return error;
     }
-    place.new_line = before != '\r' && before != '\n';
+    // After a comma the record goes on directly: the comma already ends the item before it, and
+    // a line end there would read as one more, empty item.
+    place.new_line = before != '\r' && before != '\n' && before != ',';
   }
   return 0;
 }
 
-int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, std::string_view bytes) {
+int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
+                 std::string_view bytes) {
   if (bytes.empty()) {
     return 0;
   }
   const uint64_t end = place.offset + bytes.size();
+  const bool cut = end < place.old_size;
+  // The end mark lies inside the old length, so it never makes the file longer.
+  std::string marked;
+  std::string_view written = bytes;
+  if (cut) {
+    marked.reserve(bytes.size() + 1);
+    marked.assign(bytes);
+    marked.push_back(kEndMark);
+    written = marked;
+  }
   const size_t overwritten =
       place.offset < place.old_size
-          ? static_cast<size_t>(std::min<uint64_t>(bytes.size(), place.old_size - place.offset))
+          ? static_cast<size_t>(std::min<uint64_t>(written.size(), place.old_size - place.offset))
           : 0;
-  // Only the bytes that the new ones cover are kept, never more than the new bytes themselves.
+  // Only the bytes that the write covers are kept, never more than it writes.
   std::string saved(overwritten, '\0');
   if (const int error = ReadAt(fs, fd, saved.data(), saved.size(), place.offset)) {
     return error;
   }
 
   const HeldSignals held;
-  const bool cut = end < place.old_size;
-  int error = WriteAt(fs, fd, bytes.data(), bytes.size(), place.offset);
+  if (const int error = CheckGuard(fs, fd, guard)) {
+    return error;
+  }
+  int error = WriteAt(fs, fd, written.data(), written.size(), place.offset);
   if (error == 0) {
     error = Flush(fs, fd);
   }

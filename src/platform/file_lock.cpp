@@ -25,6 +25,16 @@ FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine
   if (fd_ < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }
+  // Checked before anything waits on it or reads it: a pipe or a device is no list.
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd_, &status); }) != 0) {
+    Fail(ErrorForErrno(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    Fail(kPathFileAccessError);
+  }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
   const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
   for (;;) {
     if (fs.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -44,10 +54,14 @@ FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine
     } else {
       failure = ErrorForErrno(error);
     }
-    fs.Close(fd_);
-    fd_ = -1;
-    RunTimeError(machine, failure);
+    Fail(failure);
   }
+}
+
+void FileLock::Fail(int16_t number) {
+  machine_.fs.Close(fd_);
+  fd_ = -1;
+  RunTimeError(machine_, number);
 }
 
 FileLock::~FileLock() {

@@ -2,6 +2,9 @@
 // close of the same file under a file number (a record lock would go with the first close).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -14,16 +17,27 @@ inline constexpr uint64_t kLockWaitMs = 10'000;
 class FileLock {
  public:
   // Opens `name` and locks it, waiting at most kLockWaitMs for another holder to let go. Ends the
-  // run with the open's error, or with "Permission denied" when the wait runs out.
+  // run with the open's error, with "Path/File access error" when it is no regular file, or with
+  // "Permission denied" when the wait runs out.
   FileLock(Machine& machine, const std::string& name);
   // Closing the descriptor lets the lock go.
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // Whether `status` is that of the locked file. Its name may lead elsewhere by now.
+  bool Holds(const struct stat& status) const {
+    return status.st_dev == device_ && status.st_ino == inode_;
+  }
+
  private:
+  // Closes the descriptor and ends the run with `number`.
+  [[noreturn]] void Fail(int16_t number);
+
   Machine& machine_;
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace platform

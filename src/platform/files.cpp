@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/file_append.h"
+#include "platform/file_lock.h"
 #include "platform/item_reader.h"
 #include "platform/item_writer.h"
 #include "platform/machine.h"
@@ -60,8 +61,9 @@ struct OpenFileState {
   FileSystem& fs;
   int fd;
   int16_t mode;
+  std::string name;
+  struct stat status {};  // as it was opened
   // Input.
-  struct stat status {};
   std::unique_ptr<FileByteSource> source;
   std::unique_ptr<ItemReader> reader;
   // Append.
@@ -92,6 +94,9 @@ int FileSystem::Flock(int fd, int operation) {
 }
 int FileSystem::Fstat(int fd, struct stat* status) {
   return ::fstat(fd, status);
+}
+int FileSystem::Stat(const char* path, struct stat* status) {
+  return ::stat(path, status);
 }
 int FileSystem::Close(int fd) {
   return ::close(fd);
@@ -126,6 +131,7 @@ int16_t ErrorForErrno(int error) {
     case EACCES:
     case EISDIR:
     case EPERM:
+    case ENXIO:  // a socket, or a device that is not there
       return kPathFileAccessError;
     case EROFS:
     case ETXTBSY:
@@ -161,23 +167,32 @@ int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
       [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
 }
 
-std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
-  const int fd = OpenDescriptor(machine.fs, name, O_RDONLY);
+// Opens the file and takes its status. A pipe, a device or a folder is no list: reading one may
+// never end, and writing one would write over whatever it holds.
+std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& name, int fd,
+                                           int16_t mode) {
   if (fd < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }
-  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kInputMode);
+  auto state = std::make_unique<OpenFileState>(machine.fs, fd, mode);
+  state->name = name;
   struct stat& status = state->status;
+  int16_t error = 0;
   if (RetryOnInterrupt([&] { return machine.fs.Fstat(fd, &status); }) != 0) {
-    const int16_t error = ErrorForErrno(errno);
+    error = ErrorForErrno(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kPathFileAccessError;
+  }
+  if (error != 0) {
     state.reset();
     RunTimeError(machine, error);
   }
-  if (S_ISDIR(status.st_mode)) {
-    state.reset();
-    RunTimeError(machine, ErrorForErrno(EISDIR));
-  }
-  state->source = std::make_unique<FileByteSource>(machine.fs, fd);
+  return state;
+}
+
+std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
+  auto state = OpenRegular(machine, name, OpenDescriptor(machine.fs, name, O_RDONLY), kInputMode);
+  state->source = std::make_unique<FileByteSource>(machine.fs, state->fd);
   state->reader = std::make_unique<ItemReader>(*state->source, kReadBufferSize);
   return state;
 }
@@ -191,12 +206,10 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
     readable = false;
     fd = OpenDescriptor(machine.fs, name, O_WRONLY);
   }
-  if (fd < 0) {
-    RunTimeError(machine, ErrorForErrno(errno));
-  }
-  auto state = std::make_unique<OpenFileState>(machine.fs, fd, kAppendMode);
+  auto state = OpenRegular(machine, name, fd, kAppendMode);
   const StreamEnd& known = machine.files.last_input_end;
-  if (const int error = FindAppendPlace(machine.fs, fd, readable, known, state->place)) {
+  if (const int error =
+          FindAppendPlace(machine.fs, state->fd, state->status, readable, known, state->place)) {
     state.reset();
     RunTimeError(machine, ErrorForErrno(error));
   }
@@ -207,24 +220,32 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
 }
 
 // Takes the file out of the table before it is written out, so that an error report, which
-// abandons whatever is still in the table, never meets a half-closed file.
-void Close(Machine& machine, std::unique_ptr<OpenFileState> state) {
+// abandons whatever is still in the table, never meets a half-closed file. With a `lock`, the
+// append must build on the last reading under it (CloseFileIfUnchanged); false when it cannot.
+bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLock* lock) {
   if (state->mode == kInputMode) {
-    StreamEnd& end = machine.files.last_input_end;
-    const struct stat& status = state->status;
-    end = {state->reader->Finished(),
-           status.st_dev,
-           status.st_ino,
-           status.st_size,
-           status.st_mtim,
-           status.st_ctim,
-           state->reader->Consumed()};
-    return;
+    machine.files.last_input_end = SnapshotOf(state->status, state->reader->Consumed());
+    machine.files.last_input_end.known = state->reader->Finished();
+    return true;
   }
-  if (const int error = CommitAppend(machine.fs, state->fd, state->place, state->pending)) {
+  AppendGuard guard{state->name.c_str(), SnapshotOf(state->status, state->place.offset)};
+  if (lock != nullptr) {
+    if (!lock->Holds(state->status)) {
+      return false;
+    }
+    // The file must be as it was when it was opened for that reading, not only as the append
+    // found it: what another program wrote in between may hold a newer last record.
+    guard.expected = machine.files.last_input_end;
+  }
+  const int error = CommitAppend(machine.fs, state->fd, state->place, guard, state->pending);
+  if (error == kFileChanged && lock != nullptr) {
+    return false;
+  }
+  if (error != 0) {
     state.reset();
-    RunTimeError(machine, ErrorForErrno(error));
+    RunTimeError(machine, error == kFileChanged ? int16_t{kDeviceIoError} : ErrorForErrno(error));
   }
+  return true;
 }
 
 template <typename Read>
@@ -253,8 +274,13 @@ void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t
 
 void CloseFile(Machine& machine, int16_t number) {
   if (ValidNumber(number) && machine.files.open[number] != nullptr) {
-    Close(machine, std::move(machine.files.open[number]));
+    Close(machine, std::move(machine.files.open[number]), nullptr);
   }
+}
+
+bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock) {
+  FileOpenAs(machine, number, kAppendMode);
+  return Close(machine, std::move(machine.files.open[number]), &lock);
 }
 
 void CloseAllFiles(Machine& machine) {

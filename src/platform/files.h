@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class FileLock;
 struct Machine;
 
 // The seam between the file services and the operating system. Each call returns what the POSIX
@@ -26,6 +27,7 @@ class FileSystem {
   virtual int Ftruncate(int fd, off_t length);
   virtual int Flock(int fd, int operation);
   virtual int Fstat(int fd, struct stat* status);
+  virtual int Stat(const char* path, struct stat* status);
   virtual int Close(int fd);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
@@ -68,15 +70,27 @@ struct FileTable {
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
 //
-// Input reads the file from its first byte through a buffer. Append never creates the file. Its
-// writing place is the first byte 26 (Ctrl-Z) in the file, wherever it lies, else the end, and a
-// CR LF goes first when the byte before that place ends no line. The new bytes stay in memory
-// until the file is closed, then reach it in one write followed by a flush; when an end mark had
-// bytes after it, the file is then cut after the new bytes. If the write or the flush fails, the
-// overwritten bytes and the old length are put back before the error is reported. Interrupt,
-// terminate and hangup signals wait until that is done.
+// Only a regular file (after following links) is opened; anything else is a "Path/File access
+// error", found before a byte is read or written. Input reads the file from its first byte through
+// a buffer. Append never creates the file. Its writing place is the first byte 26 (Ctrl-Z) in the
+// file, wherever it lies, else the end; a CR LF goes first when the byte before that place ends no
+// line and is no comma. The new bytes stay in memory until the file is closed, then reach it in one
+// write followed by a flush. When an end mark had bytes after it, that write carries a byte 26
+// after the new bytes, so that the old bytes past them are never read, and the file is then cut
+// after the new bytes and flushed again. If the write, the flush or the cut fails, the overwritten
+// bytes and the old length are put back before the error is reported. Every signal that can be held
+// waits until that is done.
+//
+// Just before the write the file must still be the one the place was found in, unchanged, and
+// its name must still lead to it; else nothing is written and CloseFile ends the run with
+// "Device I/O error".
 void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t mode);
 void CloseFile(Machine& machine, int16_t number);
+// Closes the file like CloseFile, for an append built on what the last input file read. Its bytes
+// are written only to the file that `lock` holds and that input read to its end, while that file
+// is unchanged since it was opened for the reading and its name still leads to it. Otherwise
+// nothing is written and the result is false, so that the caller can read the file again.
+bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock);
 void CloseAllFiles(Machine& machine);
 // Closes every open file without writing anything out or reporting: the end of a failed run.
 void AbandonAllFiles(Machine& machine) noexcept;

@@ -21,33 +21,45 @@ int16_t Add16(int16_t value, int16_t step) {
 }  // namespace
 
 void WriteShortcut(Machine& machine) {
-  // Two wizards finishing at once must not both build on the same last record, nor read a record
-  // that the other is half-way through writing: the lock spans the reading and the append.
-  const FileLock lock(machine, kListName);
+  // Another program may replace the list (an editor saving it) or append to it without the lock
+  // while it is read: the record must then chain on the new last record, so the list is read
+  // again. It is given as long to hold still as a lock is waited for.
+  const uint64_t deadline = machine.fs.MonotonicMs() + kLockWaitMs;
+  for (;;) {
+    // Two wizards finishing at once must not both build on the same last record, nor read a
+    // record that the other is half-way through writing: the lock spans the reading and the
+    // append.
+    const FileLock lock(machine, kListName);
 
-  OpenFile(machine, kListName, kListFile, kInputMode);
-  // Every record overwrites these; after the last one they hold it.
-  int16_t first_integer = 0, second_integer = 0, last_integer = 0;
-  std::string icon_path, shortcut_name, command_line;
-  do {
-    ReadIntegerItem(machine, kListFile, first_integer);
-    ReadIntegerItem(machine, kListFile, second_integer);
-    ReadStringItem(machine, kListFile, icon_path);
-    ReadStringItem(machine, kListFile, shortcut_name);
-    ReadStringItem(machine, kListFile, command_line);
-    ReadIntegerItem(machine, kListFile, last_integer);
-  } while (AtEndOfFile(machine, kListFile) == 0);
-  CloseFile(machine, kListFile);
+    OpenFile(machine, kListName, kListFile, kInputMode);
+    // Every record overwrites these; after the last one they hold it.
+    int16_t first_integer = 0, second_integer = 0, last_integer = 0;
+    std::string icon_path, shortcut_name, command_line;
+    do {
+      ReadIntegerItem(machine, kListFile, first_integer);
+      ReadIntegerItem(machine, kListFile, second_integer);
+      ReadStringItem(machine, kListFile, icon_path);
+      ReadStringItem(machine, kListFile, shortcut_name);
+      ReadStringItem(machine, kListFile, command_line);
+      ReadIntegerItem(machine, kListFile, last_integer);
+    } while (AtEndOfFile(machine, kListFile) == 0);
+    CloseFile(machine, kListFile);
 
-  OpenFile(machine, kListName, kListFile, kAppendMode);
-  WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
-  WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
-  WriteStringItem(machine, kListFile, machine.shared.iconPath, false);
-  WriteStringItem(machine, kListFile, machine.shared.shortcutName, false);
-  WriteStringItem(machine, kListFile, machine.shared.commandLine, false);
-  WriteIntegerItem(machine, kListFile, 0, true);
-  // The record reaches the file here, in one write, or the file stays as it was.
-  CloseFile(machine, kListFile);
+    OpenFile(machine, kListName, kListFile, kAppendMode);
+    WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
+    WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
+    WriteStringItem(machine, kListFile, machine.shared.iconPath, false);
+    WriteStringItem(machine, kListFile, machine.shared.shortcutName, false);
+    WriteStringItem(machine, kListFile, machine.shared.commandLine, false);
+    WriteIntegerItem(machine, kListFile, 0, true);
+    // The record reaches the file here, in one write, or the file stays as it was.
+    if (CloseFileIfUnchanged(machine, kListFile, lock)) {
+      break;
+    }
+    if (machine.fs.MonotonicMs() >= deadline) {
+      RunTimeError(machine, kDeviceIoError);
+    }
+  }
   CloseAllFiles(machine);
   EndProgram(machine);
 }

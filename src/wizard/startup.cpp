@@ -1,7 +1,10 @@
 #include "wizard/startup.h"
 
+#include <signal.h>
+
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/display.h"
@@ -62,29 +65,67 @@ void MainSequence(Machine& machine) {
   CommandLinePage(machine);
 }
 
+namespace {
+
+// Runs the main sequence to its end. Memory that runs out ends the run as a string that found no
+// room does; the list is written in one piece at the very end, so it is still as it was.
+platform::ProgramEnd Run(Machine& machine, const std::function<void(Machine&)>& body) {
+  try {
+    try {
+      body(machine);
+      platform::EndProgram(machine);
+    } catch (const std::bad_alloc&) {
+      platform::RunTimeError(machine, platform::kOutOfStringSpace);
+    }
+  } catch (const platform::ProgramEnd& ended) {
+    return ended;
+  } catch (const std::bad_alloc&) {
+    // Not even the report found room.
+    return platform::ProgramEnd{platform::EndKind::kError, platform::kOutOfStringSpace};
+  }
+  return platform::ProgramEnd{};
+}
+
+// Once the end is known, what is left is putting things back; it must not change the status.
+void CleanUp(Machine& machine, platform::Host& host, const platform::ProgramEnd& end) {
+  platform::AbandonAllFiles(machine);
+  platform::StopTone(machine);
+  if (machine.display.graphics_mode) {
+    try {
+      host.LeaveGraphicsMode(machine);
+    } catch (const std::bad_alloc&) {
+      // The last picture is lost; the run ended as it did all the same.
+    }
+  }
+  std::string event = EndName(end);
+  if (end.kind == platform::EndKind::kError) {
+    event += ' ' + std::to_string(end.error);
+  }
+  try {
+    host.Trace(event);
+  } catch (const std::bad_alloc&) {
+    // So is the trace's last line.
+  }
+}
+
+}  // namespace
+
 int RunWizard(platform::Host& host, platform::FileSystem& fs) {
   return RunProgram(host, fs, MainSequence);
 }
 
 int RunProgram(platform::Host& host, platform::FileSystem& fs,
                const std::function<void(Machine&)>& body) {
-  Machine machine(host, fs);
-  platform::ProgramEnd end;
+  // An error report written into a closed pipe must not kill the program before its status is
+  // the error's number.
+  signal(SIGPIPE, SIG_IGN);
   try {
-    body(machine);
-    platform::EndProgram(machine);
-  } catch (const platform::ProgramEnd& ended) {
-    end = ended;
+    Machine machine(host, fs);
+    const platform::ProgramEnd end = Run(machine, body);
+    CleanUp(machine, host, end);
+    return end.ExitStatus();
+  } catch (const std::bad_alloc&) {
+    // No room even for the machine: nothing ran.
+    return platform::kOutOfStringSpace;
   }
-  platform::AbandonAllFiles(machine);
-  platform::StopTone(machine);
-  if (machine.display.graphics_mode) {
-    host.LeaveGraphicsMode(machine);
-  }
-  std::string event = EndName(end);
-  if (end.kind == platform::EndKind::kError) {
-    event += ' ' + std::to_string(end.error);
-  }
-  host.Trace(event);
-  return end.ExitStatus();
 }

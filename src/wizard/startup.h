@@ -9,7 +9,8 @@
 #include "platform/machine.h"
 
 // Runs the wizard on the host until the program ends and returns the exit status: 0 after every
-// normal end, the error's number after a run-time error. Nothing escapes it but std::bad_alloc.
+// normal end, the error's number after a run-time error ("Out of string space" when memory ran
+// out). It ignores SIGPIPE for the whole process.
 int RunWizard(platform::Host& host, platform::FileSystem& fs = platform::PosixFileSystem());
 
 // Runs `body` as one run of the program, ended as RunWizard's runs end: open files abandoned, the
