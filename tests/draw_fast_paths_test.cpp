@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/headless/headless_host.h"
+#include "platform/line.h"
 #include "platform/machine.h"
 #include "platform/memory_window.h"
 #include "toolkit/text.h"

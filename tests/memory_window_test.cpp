@@ -9,6 +9,7 @@
 
 #include "headless_machine.h"
 #include "platform/memory_window.h"
+#include "platform/read_byte.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
 

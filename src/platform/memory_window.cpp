@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/program_end.h"
+#include "platform/read_byte.h"
 
 namespace platform {
 namespace {

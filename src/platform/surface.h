@@ -12,6 +12,11 @@ namespace platform {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
+// A pixel position; signed 16-bit, as every coordinate the program passes.
+struct Point {
+  int16_t x = 0, y = 0;
+};
+
 // Inclusive corners; empty when x1 > x2.
 struct Rect {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;

@@ -1,7 +1,8 @@
 #include "toolkit/text.h"
 
-#include "platform/display.h"
+#include "platform/line.h"
 #include "platform/memory_window.h"
+#include "platform/read_byte.h"
 
 using platform::Machine;
 
