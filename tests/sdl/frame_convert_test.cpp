@@ -1,8 +1,12 @@
+// The window's frame conversion against the plain rule: every index pixel becomes a scale x scale
+// square of its table colour, out[i] = colours[in[i] & 15] on each row path, and nothing is written
+// outside the area.
 #include "platform/sdl/frame_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace platform::sdl {
@@ -17,6 +21,37 @@ PixelTable DistinctTable() {
     table[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10203u + 0x1000u);
   }
   return table;
+}
+
+TEST(RowConverter, EveryPathGivesTheTableColourOfEveryIndex) {
+  // Indices 0 to 255, so that the bits above the four planes are seen to be dropped.
+  std::mt19937 random(7);
+  std::vector<uint8_t> row(700);
+  for (uint8_t& index : row) {
+    index = static_cast<uint8_t>(random() & 0xFF);
+  }
+  PixelTable colours;
+  for (uint32_t i = 0; i < colours.size(); ++i) {
+    colours[i] = 0x80000000u | (i * 0x010203u) | (i << 27);  // every byte differs by index
+  }
+  std::vector<RowPath> paths = {RowPath::kBest, RowPath::kPortable};
+  if (HasVectorRowPath()) {
+    paths.push_back(RowPath::kVector);
+  }
+  for (const RowPath path : paths) {
+    const RowConverter convert(colours, path);
+    // Every length up to a little over two vector steps, then a whole row, from an odd start.
+    for (const int length : {0, 1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 40, 640}) {
+      std::vector<uint32_t> out(static_cast<size_t>(length) + 1, kUntouched);
+      convert(row.data() + 3, length, out.data());
+      for (int i = 0; i < length; ++i) {
+        ASSERT_EQ(out[i], colours[row[3 + i] & 15])
+            << "path " << static_cast<int>(path) << ", length " << length << ", pixel " << i;
+      }
+      ASSERT_EQ(out[length], kUntouched)
+          << "path " << static_cast<int>(path) << " wrote past " << length << " pixels";
+    }
+  }
 }
 
 TEST(ConvertArea, ScalesTheAreaIntoSquaresAndLeavesTheRestAlone) {
