@@ -1,6 +1,6 @@
 // The drawing fast paths (8-pixel pattern stores, whole rows and columns, one changed-area update
-// per line) checked against the per-pixel rule they replace, over many random lines and every
-// character pattern.
+// per line) checked against the per-pixel rule they replace, over many random lines, every
+// character pattern and every width of fill.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,8 +37,10 @@ struct Reference {
   void Line(Point a, Point b, uint8_t colour, uint16_t style) {
     auto bit = [&](int k) { return (style >> (15 - k % 16)) & 1; };
     if (a.y == b.y) {
+      // Only the pixels on the screen are visited, each with its place in the style from the left
+      // end: a row whose x + 7 wrapped spans 65,536 pixels.
       const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-      for (int x = left; x <= right; ++x) {
+      for (int x = std::max(left, 0); x <= std::min(right, kScreenWidth - 1); ++x) {
         if (bit(x - left)) {
           Set(x, a.y, colour);
         }
@@ -195,6 +197,47 @@ TEST(DrawFastPaths, EveryCharacterFollowsThePatternRule) {
           << "code " << code << " at x " << x;
     }
   }
+}
+
+// Filled rectangles of every width from every alignment of their first byte, tall enough for the
+// row loop: the 32-byte stores of a row must cover exactly its pixels, and every row alike.
+TEST(DrawFastPaths, FillsOfEveryWidthAndAlignmentMatchThePerPixelRule) {
+  const auto rig = std::make_unique<Rig>();
+  Reference reference;
+  std::mt19937 random(77);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int width = 1; width <= kScreenWidth; ++width) {
+    for (int shift = 0; shift < 32; shift += 1 + pick(0, 4)) {
+      const int x1 = std::min(shift + pick(0, 15) * 32, kScreenWidth - width);
+      const int y1 = pick(0, kScreenHeight - 6);
+      const int y2 = y1 + pick(0, 5);
+      const auto colour = static_cast<uint8_t>(pick(0, 15));
+      // Either corner first.
+      const bool flip = pick(0, 1) == 1;
+      const Point a{static_cast<int16_t>(flip ? x1 + width - 1 : x1),
+                    static_cast<int16_t>(flip ? y2 : y1)};
+      const Point b{static_cast<int16_t>(flip ? x1 : x1 + width - 1),
+                    static_cast<int16_t>(flip ? y1 : y2)};
+      DrawLineFromTo(rig->machine, a.x, a.y, b.x, b.y, colour, kSolid, kFilled);
+      reference.changed = {};
+      reference.Draw(a, b, colour, 0xFFFF, kFilled);
+      const std::string call = "fill " + std::to_string(width) + " wide from x " +
+                               std::to_string(x1) + ", rows " + std::to_string(y1) + "-" +
+                               std::to_string(y2);
+      // The rows around the fill, where a store too many would land.
+      for (int y = std::max(y1 - 1, 0); y <= std::min(y2 + 1, kScreenHeight - 1); ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          ASSERT_EQ(rig->machine.display.surface.At(x, y), reference.pixels[y * kScreenWidth + x])
+              << call << ": pixel (" << x << "," << y << ")";
+        }
+      }
+      ASSERT_EQ(Describe(rig->machine.display.surface.TakeChanged()), Describe(reference.changed))
+          << call;
+    }
+  }
+  ASSERT_EQ(FirstDifference(rig->machine.display.surface, reference), "");
 }
 
 }  // namespace

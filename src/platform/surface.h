@@ -80,7 +80,7 @@ class Surface {
   // Callers clip; every write marks its pixels as changed.
   void Set(int x, int y, uint8_t colour) {
     pixels_[y * kScreenWidth + x] = colour;
-    MarkRow(x, x, y);
+    Mark(x, y, x, y);
   }
   void FillRow(int x1, int x2, int y, uint8_t colour);
   // Row by row from the top.
@@ -93,15 +93,9 @@ class Surface {
     if (bits == 0) {
       return;
     }
-    uint8_t* at = &pixels_[y * kScreenWidth + x];
-    uint64_t eight;
-    std::memcpy(&eight, at, sizeof eight);
     const detail::EightPixels& drawn = detail::kEightPixels[bits];
-    eight = (eight & ~drawn.lanes) | (detail::kColourWords[colour & 15] & drawn.lanes);
-    std::memcpy(at, &eight, sizeof eight);
-    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x + drawn.first));
-    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x + drawn.last));
-    any_changed_ = true;
+    StoreEight(&pixels_[y * kScreenWidth + x], detail::kColourWords[colour & 15], drawn.lanes);
+    Mark(x + drawn.first, y, x + drawn.last, y);
   }
   // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
   // x1 + 1 and so on, starting again at bit 15 every 16 pixels. Marks only the pixels it sets.
@@ -115,20 +109,26 @@ class Surface {
   void MarkChanged(const Rect& area);
 
  private:
-  void MarkRows(int x1, int x2, int y1, int y2);
-  void MarkRow(int x1, int x2, int y) {
-    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x1));
-    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x2));
-    any_changed_ = true;
+  // The pixels of `lanes` (byte lanes of 0xFF) take the colour of `word`; the others stay.
+  static void StoreEight(uint8_t* at, uint64_t word, uint64_t lanes) {
+    uint64_t eight;
+    std::memcpy(&eight, at, sizeof eight);
+    eight = (eight & ~lanes) | (word & lanes);
+    std::memcpy(at, &eight, sizeof eight);
+  }
+  // Adds a box, on the screen, to the changed area: minimums and maximums without a branch, the
+  // empty area being a box with its far corner before its near one.
+  void Mark(int x1, int y1, int x2, int y2) {
+    changed_x1_ = std::min(changed_x1_, x1);
+    changed_y1_ = std::min(changed_y1_, y1);
+    changed_x2_ = std::max(changed_x2_, x2);
+    changed_y2_ = std::max(changed_y2_, y2);
   }
 
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_;
-  // The changed area row by row: the leftmost and rightmost written pixel, kScreenWidth and -1 for
-  // a row left alone. A mark touches only its own row, so the rows of a character do not wait on
-  // each other as they would on one shared rectangle.
-  std::array<int16_t, kScreenHeight> changed_left_;
-  std::array<int16_t, kScreenHeight> changed_right_;
-  bool any_changed_ = false;
+  // The smallest box holding every written pixel; empty as (640, 480)-(-1, -1).
+  int changed_x1_ = kScreenWidth, changed_y1_ = kScreenHeight;
+  int changed_x2_ = -1, changed_y2_ = -1;
 };
 
 }  // namespace platform
