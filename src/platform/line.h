@@ -3,6 +3,7 @@
 // pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/machine.h"
@@ -97,6 +98,33 @@ inline void DrawLineFromTo(Machine& machine, int16_t x1, int16_t y1, int16_t x2,
     return;
   }
   detail::DrawConsumedLine(machine, Point{x1, y1}, Point{x2, y2}, colour, style, kind);
+}
+
+// The eight lines of a character cell at (x, y): for r = 0 .. 7, DrawLineFromTo(x + 7, y + r, x,
+// y + r, colour, patterns[r] * 128, kLine), with the same effect. A row so drawn puts pattern bit 7
+// on x + 1 and never draws bit 0. A cell on the screen is drawn in one pass.
+inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t colour,
+                              const std::array<uint8_t, 8>& patterns) {
+  Display& display = machine.display;
+  if (display.graphics_mode && static_cast<unsigned>(x) <= kScreenWidth - 8 &&
+      static_cast<unsigned>(y) <= kScreenHeight - 8) [[likely]] {
+    display.first_given = false;
+    display.second_given = false;
+    display.current_point = Point{x, static_cast<int16_t>(y + 7)};
+    uint64_t rows = 0;
+    for (int r = 0; r < 8; ++r) {
+      rows |= uint64_t{patterns[r]} << (8 * r);
+    }
+    // Each row's bits one place right: bit 7 on x + 1, bit 0 gone.
+    display.surface.SetCell(x, y, static_cast<uint8_t>(colour & 0x0F),
+                            (rows >> 1) & 0x7F7F7F7F7F7F7F7F);
+    return;
+  }
+  for (int r = 0; r < 8; ++r) {
+    const auto row_y = static_cast<int16_t>(y + r);
+    DrawLineFromTo(machine, static_cast<int16_t>(x + 7), row_y, x, row_y, colour,
+                   static_cast<int16_t>(patterns[r] * 128), kLine);
+  }
 }
 
 }  // namespace platform

@@ -97,6 +97,28 @@ class Surface {
     StoreEight(&pixels_[y * kScreenWidth + x], detail::kColourWords[colour & 15], drawn.lanes);
     Mark(x + drawn.first, y, x + drawn.last, y);
   }
+  // SetEight for the eight rows y .. y + 7 at once, row y + r taking the bits (rows >> 8r) & 0xFF;
+  // x + 7 and y + 7 must be on the screen. A character cell: its rows need no branch each, and the
+  // changed area grows once, by the box of the pixels set.
+  void SetCell(int x, int y, uint8_t colour, uint64_t rows) {
+    if (rows == 0) {
+      return;
+    }
+    const uint64_t word = detail::kColourWords[colour & 15];
+    uint8_t* at = &pixels_[y * kScreenWidth + x];
+    for (int r = 0; r < 8; ++r, at += kScreenWidth) {
+      // A blank row is stored as it was: cheaper than a branch that would often mispredict.
+      StoreEight(at, word, detail::kEightPixels[(rows >> (8 * r)) & 0xFF].lanes);
+    }
+    uint64_t columns = rows | rows >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+    const detail::EightPixels& box = detail::kEightPixels[columns & 0xFF];
+    // The first and last row with a bit set.
+    const auto top = static_cast<unsigned>(std::countr_zero(rows)) / 8;
+    const auto bottom = 7 - static_cast<unsigned>(std::countl_zero(rows)) / 8;
+    Mark(x + box.first, y + static_cast<int>(top), x + box.last, y + static_cast<int>(bottom));
+  }
   // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
   // x1 + 1 and so on, starting again at bit 15 every 16 pixels. Marks only the pixels it sets.
   void SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern);
