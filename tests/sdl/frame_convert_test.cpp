@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -34,22 +35,29 @@ TEST(RowConverter, EveryPathGivesTheTableColourOfEveryIndex) {
   for (uint32_t i = 0; i < colours.size(); ++i) {
     colours[i] = 0x80000000u | (i * 0x010203u) | (i << 27);  // every byte differs by index
   }
-  std::vector<RowPath> paths = {RowPath::kBest, RowPath::kPortable};
-  if (HasVectorRowPath()) {
-    paths.push_back(RowPath::kVector);
-  }
-  for (const RowPath path : paths) {
+  for (const RowPath path :
+       {RowPath::kBest, RowPath::kPortable, RowPath::kVector, RowPath::kWide}) {
+    if (!HasRowPath(path)) {
+      continue;
+    }
     const RowConverter convert(colours, path);
-    // Every length up to a little over two vector steps, then a whole row, from an odd start.
-    for (const int length : {0, 1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 40, 640}) {
-      std::vector<uint32_t> out(static_cast<size_t>(length) + 1, kUntouched);
-      convert(row.data() + 3, length, out.data());
-      for (int i = 0; i < length; ++i) {
-        ASSERT_EQ(out[i], colours[row[3 + i] & 15])
-            << "path " << static_cast<int>(path) << ", length " << length << ", pixel " << i;
+    // Every length up to a little over two vector steps, then a whole row, from an odd start, to
+    // every 4-byte place in a cache line: the stores change with the destination's alignment.
+    for (const int length : {0, 1, 2, 3, 7, 15, 16, 17, 18, 31, 32, 33, 40, 47, 639, 640}) {
+      for (int shift = 0; shift < 16; ++shift) {
+        // A cache line's start at least 16 pixels in, then the shift.
+        std::vector<uint32_t> buffer(static_cast<size_t>(length) + 64, kUntouched);
+        const auto address = reinterpret_cast<uintptr_t>(buffer.data());
+        uint32_t* const out = buffer.data() + 16 + ((64 - address % 64) % 64) / 4 + shift;
+        convert(row.data() + 3, length, out);
+        const std::string where = "path " + std::to_string(static_cast<int>(path)) + ", length " +
+                                  std::to_string(length) + ", shift " + std::to_string(shift);
+        ASSERT_EQ(out[-1], kUntouched) << where << ": wrote before the row";
+        for (int i = 0; i < length; ++i) {
+          ASSERT_EQ(out[i], colours[row[3 + i] & 15]) << where << ", pixel " << i;
+        }
+        ASSERT_EQ(out[length], kUntouched) << where << ": wrote past the row";
       }
-      ASSERT_EQ(out[length], kUntouched)
-          << "path " << static_cast<int>(path) << " wrote past " << length << " pixels";
     }
   }
 }

@@ -14,24 +14,26 @@ namespace platform::sdl {
 using PixelTable = std::array<uint32_t, 16>;
 
 enum class RowPath {
-  kBest,      // the vector path where the processor has it, else the portable one
+  kBest,      // the widest path this processor has
   kPortable,  // two pixels per table look-up
-  kVector,    // sixteen pixels per step through byte shuffles; only where the processor has them
+  kVector,    // sixteen pixels per step through byte shuffles (SSSE3)
+  kWide,      // sixteen pixels per step through one 16-entry permute (AVX-512)
 };
 
-// Whether this processor can take RowPath::kVector.
-bool HasVectorRowPath();
+// Whether this processor can take the path.
+bool HasRowPath(RowPath path);
 
 // Converts rows with one table: out[i] = colours[in[i] & 15] for i < count. An index above 15
 // shows as index & 15, as the four bit planes would.
 class RowConverter {
  public:
+  // `path` must be one the processor has.
   explicit RowConverter(const PixelTable& colours, RowPath path = RowPath::kBest);
   void operator()(const uint8_t* in, int count, uint32_t* out) const;
 
  private:
   PixelTable colours_;
-  bool vector_;
+  RowPath path_;
   std::array<uint64_t, 256> pairs_{};  // the portable path's table of every two indices
 };
 
