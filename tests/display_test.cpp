@@ -11,6 +11,7 @@
 #include "headless_machine.h"
 #include "pixel_expect.h"
 #include "platform/display.h"
+#include "platform/line.h"
 #include "platform/palette.h"
 
 using namespace platform;

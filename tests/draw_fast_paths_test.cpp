@@ -1,6 +1,6 @@
-// The drawing fast paths (8-pixel pattern stores, whole rows and columns, one changed-area update
-// per line) checked against the per-pixel rule they replace, over many random lines and every
-// character pattern.
+// The drawing fast paths (8-pixel pattern stores, whole character cells, whole rows and columns,
+// one changed-area update per line or cell) checked against the per-pixel rule they replace, over
+// many random lines and texts, every character pattern and every width of fill.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/headless/headless_host.h"
+#include "platform/line.h"
 #include "platform/machine.h"
 #include "platform/memory_window.h"
 #include "toolkit/text.h"
@@ -36,8 +37,10 @@ struct Reference {
   void Line(Point a, Point b, uint8_t colour, uint16_t style) {
     auto bit = [&](int k) { return (style >> (15 - k % 16)) & 1; };
     if (a.y == b.y) {
+      // Only the pixels on the screen are visited, each with its place in the style from the left
+      // end: a row whose x + 7 wrapped spans 65,536 pixels.
       const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-      for (int x = left; x <= right; ++x) {
+      for (int x = std::max(left, 0); x <= std::min(right, kScreenWidth - 1); ++x) {
         if (bit(x - left)) {
           Set(x, a.y, colour);
         }
@@ -194,6 +197,127 @@ TEST(DrawFastPaths, EveryCharacterFollowsThePatternRule) {
           << "code " << code << " at x " << x;
     }
   }
+}
+
+// Random texts anywhere near the screen, with codes above 127, colours above 15 and cells cut by
+// every edge or thrown off it by a wrapping x + 7, against the row-by-row rule: row r of a cell at
+// x is the line from (x + 7, y + r) to (x, y + r) with the style pattern * 128, laid per pixel.
+// Several cells go into one changed area, and the line state is left as the last row leaves it.
+TEST(DrawFastPaths, RandomTextMatchesTheRowByRowRule) {
+  const auto rig = std::make_unique<Rig>();
+  Reference reference;
+  std::mt19937 random(2024);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(static_cast<size_t>(pick(0, 6)), ' ');
+    for (char& character : text) {
+      character = static_cast<char>(pick(0, 3) == 0 ? pick(128, 255) : pick(0, 127));
+    }
+    int x = 0;
+    int y = 0;
+    switch (pick(0, 3)) {
+      case 0:  // anywhere, inside or around the screen
+        x = pick(-60, 700);
+        y = pick(-20, 500);
+        break;
+      case 1:  // the cells that meet the right and bottom edges
+        x = pick(590, 645);
+        y = pick(465, 485);
+        break;
+      case 2:  // the left and top edges
+        x = pick(-20, 10);
+        y = pick(-10, 10);
+        break;
+      default:  // where x + 7 or a later cell wraps past 32767
+        x = pick(32700, 32767);
+        y = pick(0, 479);
+    }
+    const auto colour = static_cast<int16_t>(pick(-300, 300));
+    // Points left pending from before are consumed by the first row, and kept by an empty text.
+    const bool pending = pick(0, 1) == 1;
+    rig->machine.display.first_given = false;
+    rig->machine.display.second_given = false;
+    if (pending) {
+      SetFirstPoint(rig->machine, 1, 2);
+      SetSecondPoint(rig->machine, 3, 4);
+    }
+    const Point before = rig->machine.display.current_point;
+
+    int16_t text_x = static_cast<int16_t>(x);
+    DrawText(rig->machine, text, text_x, static_cast<int16_t>(y), colour);
+
+    reference.changed = {};
+    auto cell_x = static_cast<int16_t>(x);
+    for (const char character : text) {
+      const auto code = static_cast<uint8_t>(character);
+      for (int r = 0; r < 8; ++r) {
+        const uint8_t pattern = code < 128 ? kCharacterPatterns[8 * code + r] : 0;
+        const auto row_y = static_cast<int16_t>(y + r);
+        reference.Line({static_cast<int16_t>(cell_x + 7), row_y}, {cell_x, row_y},
+                       static_cast<uint8_t>(colour & 15), static_cast<uint16_t>(pattern * 128));
+      }
+      cell_x = static_cast<int16_t>(cell_x + 8);
+    }
+
+    const std::string call = "text of " + std::to_string(text.size()) + " at (" +
+                             std::to_string(x) + "," + std::to_string(y) + ") colour " +
+                             std::to_string(colour);
+    ASSERT_EQ(FirstDifference(rig->machine.display.surface, reference), "") << call;
+    ASSERT_EQ(Describe(rig->machine.display.surface.TakeChanged()), Describe(reference.changed))
+        << call;
+    ASSERT_EQ(text_x, cell_x) << call;
+    const Display& display = rig->machine.display;
+    const Point after = text.empty()
+                            ? before
+                            : Point{static_cast<int16_t>(cell_x - 8), static_cast<int16_t>(y + 7)};
+    ASSERT_EQ(display.first_given, text.empty() && pending) << call;
+    ASSERT_EQ(display.second_given, text.empty() && pending) << call;
+    ASSERT_EQ(display.current_point.x, after.x) << call;
+    ASSERT_EQ(display.current_point.y, after.y) << call;
+  }
+}
+
+// Filled rectangles of every width from every alignment of their first byte, tall enough for the
+// row loop: the 32-byte stores of a row must cover exactly its pixels, and every row alike.
+TEST(DrawFastPaths, FillsOfEveryWidthAndAlignmentMatchThePerPixelRule) {
+  const auto rig = std::make_unique<Rig>();
+  Reference reference;
+  std::mt19937 random(77);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int width = 1; width <= kScreenWidth; ++width) {
+    for (int shift = 0; shift < 32; shift += 1 + pick(0, 4)) {
+      const int x1 = std::min(shift + pick(0, 15) * 32, kScreenWidth - width);
+      const int y1 = pick(0, kScreenHeight - 6);
+      const int y2 = y1 + pick(0, 5);
+      const auto colour = static_cast<uint8_t>(pick(0, 15));
+      // Either corner first.
+      const bool flip = pick(0, 1) == 1;
+      const Point a{static_cast<int16_t>(flip ? x1 + width - 1 : x1),
+                    static_cast<int16_t>(flip ? y2 : y1)};
+      const Point b{static_cast<int16_t>(flip ? x1 : x1 + width - 1),
+                    static_cast<int16_t>(flip ? y1 : y2)};
+      DrawLineFromTo(rig->machine, a.x, a.y, b.x, b.y, colour, kSolid, kFilled);
+      reference.changed = {};
+      reference.Draw(a, b, colour, 0xFFFF, kFilled);
+      const std::string call = "fill " + std::to_string(width) + " wide from x " +
+                               std::to_string(x1) + ", rows " + std::to_string(y1) + "-" +
+                               std::to_string(y2);
+      // The rows around the fill, where a store too many would land.
+      for (int y = std::max(y1 - 1, 0); y <= std::min(y2 + 1, kScreenHeight - 1); ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          ASSERT_EQ(rig->machine.display.surface.At(x, y), reference.pixels[y * kScreenWidth + x])
+              << call << ": pixel (" << x << "," << y << ")";
+        }
+      }
+      ASSERT_EQ(Describe(rig->machine.display.surface.TakeChanged()), Describe(reference.changed))
+          << call;
+    }
+  }
+  ASSERT_EQ(FirstDifference(rig->machine.display.surface, reference), "");
 }
 
 }  // namespace

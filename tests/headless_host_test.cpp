@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless_machine.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/line.h"
 #include "png_reader.h"
 #include "pointer/mouse.h"
 #include "temp_dir.h"

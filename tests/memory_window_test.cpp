@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "headless_machine.h"
 #include "platform/memory_window.h"
+#include "platform/read_byte.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
 
@@ -66,6 +69,51 @@ TEST(MemoryWindow, PatternFileIsTheStandardCharacterSet) {
   ::pclose(pipe);
   ASSERT_EQ(read, 64u);
   EXPECT_STREQ(digest, "4cd5079f275e2544bd396e9acd38895f88cba007be4b7069e9e2628166801413");
+}
+
+// The eight-byte read against eight single reads: in the pattern table, across both of its ends,
+// past the 16-bit offset's end, in other segments and over the shared strings.
+TEST(MemoryWindow, EightByteReadsGiveWhatEightSingleReadsGive) {
+  HeadlessMachine run;
+  SharedStrings& shared = run.machine.shared;
+  shared.mouseRoutine = BuildMouseRoutine();
+  shared.fieldResult = "typed";
+  shared.commandLine = "C:\\TOOLS\\EDIT.EXE";
+  std::mt19937 random(99);
+  std::vector<uint16_t> offsets;
+  for (int offset = 0; offset < 1060; ++offset) {
+    offsets.push_back(static_cast<uint16_t>(offset));
+  }
+  for (int offset = 0xFFF0; offset <= 0xFFFF; ++offset) {
+    offsets.push_back(static_cast<uint16_t>(offset));
+  }
+  for (int k = 0; k < 2000; ++k) {
+    offsets.push_back(static_cast<uint16_t>(random()));
+  }
+  struct Selection {
+    const char* name;
+    bool data;
+    uint16_t segment;
+  };
+  const Selection selections[] = {{"patterns", false, kPatternSegment},
+                                  {"data", true, 0},
+                                  {"FFA7h", false, 0xFFA7},
+                                  {"F000h", false, 0xF000}};
+  for (const Selection& selection : selections) {
+    for (const uint16_t offset : offsets) {
+      if (selection.data) {
+        SelectDataSegment(run.machine);
+      } else {
+        SelectSegment(run.machine, selection.segment);
+      }
+      std::array<uint8_t, 8> one_by_one{};
+      for (int k = 0; k < 8; ++k) {
+        one_by_one[k] = ReadByte(run.machine, static_cast<uint16_t>(offset + k));
+      }
+      ASSERT_EQ(ReadEightBytes(run.machine, offset), one_by_one)
+          << selection.name << " offset " << offset;
+    }
+  }
 }
 
 // The data segment's bytes of a text, read through the window.

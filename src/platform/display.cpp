@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "platform/line.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 

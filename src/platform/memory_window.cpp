@@ -2,32 +2,28 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/program_end.h"
+#include "platform/read_byte.h"
 
 namespace platform {
 namespace {
 
-// The shared strings lie one after another from this offset, in the order of SharedStrings.
+// The shared strings lie one after another from this offset, in kDataSegmentOrder.
 constexpr uint16_t kStringSpaceOffset = 0x0100;
-
-std::array<const std::string*, 5> StringSpace(const SharedStrings& shared) {
-  return {&shared.mouseRoutine, &shared.fieldResult, &shared.commandLine, &shared.shortcutName,
-          &shared.iconPath};
-}
 
 // The string and the position inside it of a data-segment offset, if a string lies there.
 const std::string* StringAt(const Machine& machine, uint16_t offset, size_t& position) {
   uint32_t start = kStringSpaceOffset;
-  for (const std::string* text : StringSpace(machine.shared)) {
-    if (offset >= start && offset < start + text->size()) {
+  for (const auto member : kDataSegmentOrder) {
+    const std::string& text = machine.shared.*member;
+    if (offset >= start && offset < start + text.size()) {
       position = offset - start;
-      return text;
+      return &text;
     }
-    start += static_cast<uint32_t>(text->size());
+    start += static_cast<uint32_t>(text.size());
   }
   return nullptr;
 }
@@ -70,11 +66,12 @@ uint8_t ReadOtherByte(Machine& machine, uint16_t offset) {
 
 uint16_t TextAddress(Machine& machine, const std::string& text) {
   uint32_t start = kStringSpaceOffset;
-  for (const std::string* candidate : StringSpace(machine.shared)) {
-    if (candidate == &text) {
+  for (const auto member : kDataSegmentOrder) {
+    const std::string& candidate = machine.shared.*member;
+    if (&candidate == &text) {
       return text.empty() ? 0 : static_cast<uint16_t>(start);
     }
-    start += static_cast<uint32_t>(candidate->size());
+    start += static_cast<uint32_t>(candidate.size());
   }
   return 0;
 }

@@ -22,10 +22,9 @@ struct MemoryWindow {
   uint16_t segment = 0;  // meaningful when !data_selected
 };
 
+// The segment that ReadByte (read_byte.h) and CallCode see.
 void SelectSegment(Machine& machine, uint16_t segment);
 void SelectDataSegment(Machine& machine);
-// The byte at the selected segment and offset. Outside the pattern table and the strings: 0.
-inline uint8_t ReadByte(Machine& machine, uint16_t offset);
 // The offset of the text's first byte in the data segment; 0 for an empty text or one that does
 // not lie there. Valid only until the shared strings change.
 uint16_t TextAddress(Machine& machine, const std::string& text);
@@ -38,13 +37,4 @@ void CallCode(Machine& machine, uint16_t offset, int16_t& ax, int16_t& bx, int16
 // The 57 bytes of the driver-call routine that CallCode recognises.
 extern const std::array<uint8_t, 57> kDriverCallRoutine;
 
-namespace detail {
-// ReadByte outside the character patterns.
-uint8_t ReadOtherByte(Machine& machine, uint16_t offset);
-}  // namespace detail
-
 }  // namespace platform
-
-// ReadByte is defined inline in machine.h, where the machine is complete: text reads a pattern
-// byte for every row it draws.
-#include "platform/machine.h"

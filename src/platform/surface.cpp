@@ -11,20 +11,49 @@
 namespace platform {
 namespace {
 
+// Fewer than 32 bytes of one row: two stores of the largest width that fits, overlapping in the
+// middle, as a library memset does after it has spent a call and a dispatch on the length.
+void FillShort(uint8_t* at, int count, uint8_t colour) {
+  const uint64_t word = uint64_t{colour} * 0x0101010101010101;
+  auto store = [&](uint8_t* to, size_t bytes) { std::memcpy(to, &word, bytes); };
+  if (count >= 16) {
+    store(at, 8);
+    store(at + 8, 8);
+    store(at + count - 16, 8);
+    store(at + count - 8, 8);
+  } else if (count >= 8) {
+    store(at, 8);
+    store(at + count - 8, 8);
+  } else if (count >= 4) {
+    store(at, 4);
+    store(at + count - 4, 4);
+  } else if (count >= 2) {
+    store(at, 2);
+    store(at + count - 2, 2);
+  } else if (count == 1) {
+    *at = colour;
+  }
+}
+
 #ifdef WIZARD_HAVE_AVX2_FILL
 // The windows' rows are a few hundred bytes, where the library's memset spends much of its time
 // choosing a method: 32-byte stores fill them about twice as fast. The first and last may be
 // unaligned and overlap the others; those between are aligned, as a store across two cache lines
-// costs nearly two.
-[[gnu::target("avx2")]] void FillBytesAvx2(uint8_t* at, int count, uint8_t colour) {
+// costs nearly two. A row is 640 bytes, a multiple of 32, so every row of a rectangle has the
+// same alignment and the same number of aligned stores, worked out once.
+[[gnu::target("avx2")]] void FillRowsAvx2(uint8_t* first, int count, int rows, uint8_t colour) {
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(colour));
-  uint8_t* const end = at + count;
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), fill);
-  const auto first_aligned = (reinterpret_cast<uintptr_t>(at) + 32) & ~uintptr_t{31};
-  for (auto* next = reinterpret_cast<uint8_t*>(first_aligned); next + 32 <= end; next += 32) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(next), fill);
+  const int head = 32 - static_cast<int>(reinterpret_cast<uintptr_t>(first) & 31);
+  const int aligned = (count - head) / 32;
+  for (int row = 0; row < rows; ++row, first += kScreenWidth) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first), fill);
+    auto* next = reinterpret_cast<__m256i*>(first + head);
+#pragma GCC unroll 8
+    for (int k = 0; k < aligned; ++k) {
+      _mm256_store_si256(next + k, fill);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + count - 32), fill);
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), fill);
 }
 
 const bool kHasAvx2 = [] {
@@ -33,14 +62,23 @@ const bool kHasAvx2 = [] {
 }();
 #endif
 
-void FillBytes(uint8_t* at, int count, uint8_t colour) {
+// `count` bytes from `first` in each of `rows` rows.
+void FillRows(uint8_t* first, int count, int rows, uint8_t colour) {
+  if (count < 32) {
+    for (int row = 0; row < rows; ++row, first += kScreenWidth) {
+      FillShort(first, count, colour);
+    }
+    return;
+  }
 #ifdef WIZARD_HAVE_AVX2_FILL
-  if (kHasAvx2 && count >= 32) {
-    FillBytesAvx2(at, count, colour);
+  if (kHasAvx2) {
+    FillRowsAvx2(first, count, rows, colour);
     return;
   }
 #endif
-  std::memset(at, colour, static_cast<size_t>(count));
+  for (int row = 0; row < rows; ++row, first += kScreenWidth) {
+    std::memset(first, colour, static_cast<size_t>(count));
+  }
 }
 
 }  // namespace
@@ -61,38 +99,32 @@ void Rect::Unite(const Rect& other) {
 
 Surface::Surface() {
   pixels_.fill(0);
-  changed_left_.fill(kScreenWidth);
-  changed_right_.fill(-1);
 }
 
 void Surface::FillRow(int x1, int x2, int y, uint8_t colour) {
-  FillBytes(&pixels_[y * kScreenWidth + x1], x2 - x1 + 1, colour);
-  MarkRow(x1, x2, y);
+  FillRows(&pixels_[y * kScreenWidth + x1], x2 - x1 + 1, 1, colour);
+  Mark(x1, y, x2, y);
 }
 
 void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
-  for (int y = y1; y <= y2; ++y) {
-    FillBytes(&pixels_[y * kScreenWidth + x1], x2 - x1 + 1, colour);
-  }
-  MarkRows(x1, x2, y1, y2);
+  FillRows(&pixels_[y1 * kScreenWidth + x1], x2 - x1 + 1, y2 - y1 + 1, colour);
+  Mark(x1, y1, x2, y2);
 }
 
 void Surface::FillColumn(int x, int y1, int y2, uint8_t colour) {
-  for (int y = y1; y <= y2; ++y) {
-    pixels_[y * kScreenWidth + x] = colour;
+  uint8_t* at = &pixels_[y1 * kScreenWidth + x];
+  int left = y2 - y1 + 1;
+  // Four rows a step: the window's edges are columns some 220 rows long.
+  for (; left >= 4; left -= 4, at += 4 * kScreenWidth) {
+    at[0] = colour;
+    at[kScreenWidth] = colour;
+    at[2 * kScreenWidth] = colour;
+    at[3 * kScreenWidth] = colour;
   }
-  MarkRows(x, x, y1, y2);
-}
-
-void Surface::MarkRows(int x1, int x2, int y1, int y2) {
-  // A loop of its own, which the compiler turns into vector minimums and maximums.
-  const auto left = static_cast<int16_t>(x1);
-  const auto right = static_cast<int16_t>(x2);
-  for (int y = y1; y <= y2; ++y) {
-    changed_left_[y] = std::min(changed_left_[y], left);
-    changed_right_[y] = std::max(changed_right_[y], right);
+  for (; left > 0; --left, at += kScreenWidth) {
+    *at = colour;
   }
-  any_changed_ = true;
+  Mark(x, y1, x, y2);
 }
 
 void Surface::SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern) {
@@ -116,35 +148,26 @@ void Surface::SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern
 
 void Surface::Clear(uint8_t colour) {
   pixels_.fill(colour);
-  MarkChanged({0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  Mark(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 }
 
 Rect Surface::Changed() const {
-  Rect changed;
-  if (!any_changed_) {
-    return changed;
-  }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (changed_left_[y] <= changed_right_[y]) {
-      changed.Unite({changed_left_[y], y, changed_right_[y], y});
-    }
-  }
-  return changed;
+  const Rect changed{changed_x1_, changed_y1_, changed_x2_, changed_y2_};
+  return changed.Empty() ? Rect{} : changed;
 }
 
 Rect Surface::TakeChanged() {
   const Rect taken = Changed();
-  if (!taken.Empty()) {
-    std::fill(&changed_left_[taken.y1], &changed_left_[taken.y2] + 1, kScreenWidth);
-    std::fill(&changed_right_[taken.y1], &changed_right_[taken.y2] + 1, -1);
-  }
-  any_changed_ = false;
+  changed_x1_ = kScreenWidth;
+  changed_y1_ = kScreenHeight;
+  changed_x2_ = -1;
+  changed_y2_ = -1;
   return taken;
 }
 
 void Surface::MarkChanged(const Rect& area) {
   if (!area.Empty()) {
-    MarkRows(area.x1, area.x2, area.y1, area.y2);
+    Mark(area.x1, area.y1, area.x2, area.y2);
   }
 }
 

@@ -12,6 +12,11 @@ namespace platform {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
+// A pixel position; signed 16-bit, as every coordinate the program passes.
+struct Point {
+  int16_t x = 0, y = 0;
+};
+
 // Inclusive corners; empty when x1 > x2.
 struct Rect {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
@@ -75,7 +80,7 @@ class Surface {
   // Callers clip; every write marks its pixels as changed.
   void Set(int x, int y, uint8_t colour) {
     pixels_[y * kScreenWidth + x] = colour;
-    MarkRow(x, x, y);
+    Mark(x, y, x, y);
   }
   void FillRow(int x1, int x2, int y, uint8_t colour);
   // Row by row from the top.
@@ -88,15 +93,31 @@ class Surface {
     if (bits == 0) {
       return;
     }
-    uint8_t* at = &pixels_[y * kScreenWidth + x];
-    uint64_t eight;
-    std::memcpy(&eight, at, sizeof eight);
     const detail::EightPixels& drawn = detail::kEightPixels[bits];
-    eight = (eight & ~drawn.lanes) | (detail::kColourWords[colour & 15] & drawn.lanes);
-    std::memcpy(at, &eight, sizeof eight);
-    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x + drawn.first));
-    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x + drawn.last));
-    any_changed_ = true;
+    StoreEight(&pixels_[y * kScreenWidth + x], detail::kColourWords[colour & 15], drawn.lanes);
+    Mark(x + drawn.first, y, x + drawn.last, y);
+  }
+  // SetEight for the eight rows y .. y + 7 at once, row y + r taking the bits (rows >> 8r) & 0xFF;
+  // x + 7 and y + 7 must be on the screen. A character cell: its rows need no branch each, and the
+  // changed area grows once, by the box of the pixels set.
+  void SetCell(int x, int y, uint8_t colour, uint64_t rows) {
+    if (rows == 0) {
+      return;
+    }
+    const uint64_t word = detail::kColourWords[colour & 15];
+    uint8_t* at = &pixels_[y * kScreenWidth + x];
+    for (int r = 0; r < 8; ++r, at += kScreenWidth) {
+      // A blank row is stored as it was: cheaper than a branch that would often mispredict.
+      StoreEight(at, word, detail::kEightPixels[(rows >> (8 * r)) & 0xFF].lanes);
+    }
+    uint64_t columns = rows | rows >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+    const detail::EightPixels& box = detail::kEightPixels[columns & 0xFF];
+    // The first and last row with a bit set.
+    const auto top = static_cast<unsigned>(std::countr_zero(rows)) / 8;
+    const auto bottom = 7 - static_cast<unsigned>(std::countl_zero(rows)) / 8;
+    Mark(x + box.first, y + static_cast<int>(top), x + box.last, y + static_cast<int>(bottom));
   }
   // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
   // x1 + 1 and so on, starting again at bit 15 every 16 pixels. Marks only the pixels it sets.
@@ -110,20 +131,26 @@ class Surface {
   void MarkChanged(const Rect& area);
 
  private:
-  void MarkRows(int x1, int x2, int y1, int y2);
-  void MarkRow(int x1, int x2, int y) {
-    changed_left_[y] = static_cast<int16_t>(std::min<int>(changed_left_[y], x1));
-    changed_right_[y] = static_cast<int16_t>(std::max<int>(changed_right_[y], x2));
-    any_changed_ = true;
+  // The pixels of `lanes` (byte lanes of 0xFF) take the colour of `word`; the others stay.
+  static void StoreEight(uint8_t* at, uint64_t word, uint64_t lanes) {
+    uint64_t eight;
+    std::memcpy(&eight, at, sizeof eight);
+    eight = (eight & ~lanes) | (word & lanes);
+    std::memcpy(at, &eight, sizeof eight);
+  }
+  // Adds a box, on the screen, to the changed area: minimums and maximums without a branch, the
+  // empty area being a box with its far corner before its near one.
+  void Mark(int x1, int y1, int x2, int y2) {
+    changed_x1_ = std::min(changed_x1_, x1);
+    changed_y1_ = std::min(changed_y1_, y1);
+    changed_x2_ = std::max(changed_x2_, x2);
+    changed_y2_ = std::max(changed_y2_, y2);
   }
 
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_;
-  // The changed area row by row: the leftmost and rightmost written pixel, kScreenWidth and -1 for
-  // a row left alone. A mark touches only its own row, so the rows of a character do not wait on
-  // each other as they would on one shared rectangle.
-  std::array<int16_t, kScreenHeight> changed_left_;
-  std::array<int16_t, kScreenHeight> changed_right_;
-  bool any_changed_ = false;
+  // The smallest box holding every written pixel; empty as (640, 480)-(-1, -1).
+  int changed_x1_ = kScreenWidth, changed_y1_ = kScreenHeight;
+  int changed_x2_ = -1, changed_y2_ = -1;
 };
 
 }  // namespace platform

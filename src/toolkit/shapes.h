@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/line.h"
 #include "platform/machine.h"
 
 // From (x1, y1) to (x2, y2) in the solid style; kind is kLine, kOutline or kFilled.

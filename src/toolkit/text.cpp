@@ -1,7 +1,10 @@
 #include "toolkit/text.h"
 
-#include "platform/display.h"
+#include <array>
+
+#include "platform/line.h"
 #include "platform/memory_window.h"
+#include "platform/read_byte.h"
 
 using platform::Machine;
 
@@ -12,14 +15,12 @@ void DrawText(Machine& machine, const std::string& text, int16_t& x, int16_t y, 
   int16_t cell_x = x;
   for (const char character : text) {
     const auto code = static_cast<uint8_t>(character);
-    for (int16_t row = 0; row < 8; ++row) {
-      const uint8_t pattern = platform::ReadByte(
-          machine, static_cast<uint16_t>(platform::kPatternOffset + 8 * code + row));
-      // Drawn right to left, the row is still laid from its left end: bit 7 lands on x + 1.
-      const auto row_y = static_cast<int16_t>(y + row);
-      platform::DrawLineFromTo(machine, static_cast<int16_t>(cell_x + 7), row_y, cell_x, row_y,
-                               colour, static_cast<int16_t>(pattern * 128), platform::kLine);
-    }
+    // The pattern bytes of rows 0 to 7, read anew for every character.
+    const std::array<uint8_t, 8> patterns = platform::ReadEightBytes(
+        machine, static_cast<uint16_t>(platform::kPatternOffset + 8 * code));
+    // Row r is the line from (x + 7, y + r) to (x, y + r) in the style pattern * 128: drawn right
+    // to left, it is still laid from its left end, so bit 7 lands on x + 1.
+    platform::DrawCharacterRows(machine, cell_x, y, colour, patterns);
     cell_x = static_cast<int16_t>(cell_x + 8);
     x = cell_x;
   }

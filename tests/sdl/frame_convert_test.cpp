@@ -1,8 +1,13 @@
+// The window's frame conversion against the plain rule: every index pixel becomes a scale x scale
+// square of its table colour, out[i] = colours[in[i] & 15] on each row path, and nothing is written
+// outside the area.
 #include "platform/sdl/frame_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -17,6 +22,44 @@ PixelTable DistinctTable() {
     table[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10203u + 0x1000u);
   }
   return table;
+}
+
+TEST(RowConverter, EveryPathGivesTheTableColourOfEveryIndex) {
+  // Indices 0 to 255, so that the bits above the four planes are seen to be dropped.
+  std::mt19937 random(7);
+  std::vector<uint8_t> row(700);
+  for (uint8_t& index : row) {
+    index = static_cast<uint8_t>(random() & 0xFF);
+  }
+  PixelTable colours;
+  for (uint32_t i = 0; i < colours.size(); ++i) {
+    colours[i] = 0x80000000u | (i * 0x010203u) | (i << 27);  // every byte differs by index
+  }
+  for (const RowPath path :
+       {RowPath::kBest, RowPath::kPortable, RowPath::kVector, RowPath::kWide}) {
+    if (!HasRowPath(path)) {
+      continue;
+    }
+    const RowConverter convert(colours, path);
+    // Every length up to a little over two vector steps, then a whole row, from an odd start, to
+    // every 4-byte place in a cache line: the stores change with the destination's alignment.
+    for (const int length : {0, 1, 2, 3, 7, 15, 16, 17, 18, 31, 32, 33, 40, 47, 639, 640}) {
+      for (int shift = 0; shift < 16; ++shift) {
+        // A cache line's start at least 16 pixels in, then the shift.
+        std::vector<uint32_t> buffer(static_cast<size_t>(length) + 64, kUntouched);
+        const auto address = reinterpret_cast<uintptr_t>(buffer.data());
+        uint32_t* const out = buffer.data() + 16 + ((64 - address % 64) % 64) / 4 + shift;
+        convert(row.data() + 3, length, out);
+        const std::string where = "path " + std::to_string(static_cast<int>(path)) + ", length " +
+                                  std::to_string(length) + ", shift " + std::to_string(shift);
+        ASSERT_EQ(out[-1], kUntouched) << where << ": wrote before the row";
+        for (int i = 0; i < length; ++i) {
+          ASSERT_EQ(out[i], colours[row[3 + i] & 15]) << where << ", pixel " << i;
+        }
+        ASSERT_EQ(out[length], kUntouched) << where << ": wrote past the row";
+      }
+    }
+  }
 }
 
 TEST(ConvertArea, ScalesTheAreaIntoSquaresAndLeavesTheRestAlone) {
