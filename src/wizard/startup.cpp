@@ -22,18 +22,6 @@ constexpr std::array<const char*, 4> kMouseRoutineText = {
 };
 constexpr size_t kMouseRoutineLength = 57;
 
-const char* EndName(const platform::ProgramEnd& end) {
-  switch (end.kind) {
-    case platform::EndKind::kScript:
-      return "end script";
-    case platform::EndKind::kError:
-      return "end error";
-    case platform::EndKind::kNormal:
-      break;
-  }
-  return "end normal";
-}
-
 }  // namespace
 
 std::string BuildMouseRoutine() {
@@ -81,10 +69,6 @@ int RunProgram(platform::Host& host, platform::FileSystem& fs,
   if (machine.display.graphics_mode) {
     host.LeaveGraphicsMode(machine);
   }
-  std::string event = EndName(end);
-  if (end.kind == platform::EndKind::kError) {
-    event += ' ' + std::to_string(end.error);
-  }
-  host.Trace(event);
+  host.Trace(platform::EndEvent(end));
   return end.ExitStatus();
 }
