@@ -44,30 +44,6 @@ uint16_t ButtonBit(uint8_t sdl_button) {
   }
 }
 
-bool IsModifierOnly(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsAltEnter(const SDL_KeyboardEvent& key) {
-  return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
-         (key.keysym.mod & KMOD_ALT);
-}
-
 // The variable by which a driver finds its display. A driver whose variable is unset or empty is
 // not tried: it has nothing to connect to, and the Wayland library would complain on stderr about
 // XDG_RUNTIME_DIR on the way.
@@ -227,14 +203,27 @@ bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
 }
 
 void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:  // the last window closed
+  switch (ActionOf(event)) {
+    case EventAction::kQuit:
       quit_requested_ = true;
       break;
+    case EventAction::kToggleFullscreen:
+      screen_->ToggleFullscreen();
+      return;
+    case EventAction::kIgnore:
+      return;
+    case EventAction::kModifierPress:
+    case EventAction::kKeyPress:
+      if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+        machine.keyboard.keys.push_back(std::move(*key));
+      }
+      return;
+    case EventAction::kNone:
+      break;
+  }
+  switch (event.type) {
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        quit_requested_ = true;
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         mouse_.ReleaseAll(screen_->GlobalPointer());
       } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         // The last move seen inside may stop short of the edge the pointer crossed.
@@ -249,17 +238,6 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       mouse_.Button(ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
                     screen_->MapPointer(event.button.x, event.button.y), NowMs());
-      break;
-    case SDL_KEYDOWN:
-      if (IsAltEnter(event.key)) {
-        if (!event.key.repeat) {
-          screen_->ToggleFullscreen();
-        }
-        break;
-      }
-      if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
-        machine.keyboard.keys.push_back(std::move(*key));
-      }
       break;
     case SDL_TEXTINPUT:
       for (const char code : CodePage437FromUtf8(event.text.text)) {
@@ -343,27 +321,25 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
 }
 
 bool SdlHost::TakeReportEvent(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_KEYDOWN:
-      if (IsAltEnter(event.key)) {
-        if (!event.key.repeat) {
-          screen_->ToggleFullscreen();
-        }
-        return false;
-      }
-      return !IsModifierOnly(event.key.keysym.sym);
-    case SDL_QUIT:
+  switch (ActionOf(event)) {
+    case EventAction::kQuit:
       quit_requested_ = true;
+      break;
+    case EventAction::kToggleFullscreen:
+      screen_->ToggleFullscreen();
       return false;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        quit_requested_ = true;
-      }
-      screen_->HandleWindowEvent(event.window);
+    case EventAction::kIgnore:
+    case EventAction::kModifierPress:
       return false;
-    default:
-      return false;
+    case EventAction::kKeyPress:
+      return true;
+    case EventAction::kNone:
+      break;
   }
+  if (event.type == SDL_WINDOWEVENT) {
+    screen_->HandleWindowEvent(event.window);
+  }
+  return false;
 }
 
 }  // namespace platform::sdl
