@@ -1,8 +1,5 @@
 #include "platform/sdl/screen.h"
 
-#include <SDL_syswm.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -14,8 +11,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr const char* kTitle = "Shortcut Wizard";
-// Where the wait cannot include the signal pipe, it looks at the signal flag this often.
-constexpr int kFallbackWaitMs = 100;
 
 PixelTable TableFor(const SDL_PixelFormat* format) {
   PixelTable table{};
@@ -50,11 +45,6 @@ std::unique_ptr<Screen> Screen::Open(std::string& error, Presentation wanted) {
     if (!screen->UseTexture(error)) {
       return nullptr;
     }
-  }
-  SDL_SysWMinfo system{};
-  SDL_VERSION(&system.version);
-  if (SDL_GetWindowWMInfo(screen->window_, &system) && system.subsystem == SDL_SYSWM_X11) {
-    screen->x_connection_fd_ = ConnectionNumber(system.info.x11.display);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the driver starts with its pointer hidden
   SDL_StartTextInput();
@@ -237,23 +227,6 @@ void Screen::ToggleFullscreen() {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   Relayout();
-}
-
-// On X11 the wait is a poll of the server's connection and the signal pipe. SDL's own wait would
-// do as well, but while it waits SDL sends its window a wake-up message over a second connection
-// for every event it takes; one still in flight when the window is destroyed at the end draws an
-// X error, which ends the process with status 1.
-void Screen::WaitForEvent(int timeout_ms, int wake_fd) {
-  if (x_connection_fd_ < 0) {
-    SDL_WaitEventTimeout(nullptr, std::min(timeout_ms, kFallbackWaitMs));
-    return;
-  }
-  SDL_PumpEvents();  // sends what is buffered and takes in what has arrived
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-    return;
-  }
-  pollfd watched[2] = {{x_connection_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  ::poll(watched, wake_fd >= 0 ? 2 : 1, timeout_ms);
 }
 
 Point Screen::MapPointer(int window_x, int window_y) const {

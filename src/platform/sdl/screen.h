@@ -55,9 +55,6 @@ class Screen {
     return renderer_ ? Presentation::kTexture : Presentation::kWindowSurface;
   }
 
-  // Returns once an event is waiting, `wake_fd` is readable or the time is up.
-  void WaitForEvent(int timeout_ms, int wake_fd);
-
  private:
   Screen() = default;
   bool UseTexture(std::string& error);
@@ -86,9 +83,6 @@ class Screen {
   PixelTable pixel_table_{};
   std::array<uint8_t, kScreenWidth * kScreenHeight> picture_{};
   ConsoleText console_;
-
-  // The X server's connection, on X11: the wait polls it directly (see WaitForEvent).
-  int x_connection_fd_ = -1;
 
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // position and size to restore when leaving full screen

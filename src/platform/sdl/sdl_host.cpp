@@ -142,6 +142,7 @@ bool SdlHost::EnterGraphicsMode() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  wait_.emplace(screen_->WindowId());
   return true;
 }
 
@@ -149,6 +150,7 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
   (void)machine;
   surface_ = nullptr;
   tone_ = std::make_unique<TonePlayer>();
+  wait_.reset();
   screen_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -190,7 +192,7 @@ int SdlHost::IdleWaitMs() {
 
 bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
   if (wait_ms > 0) {
-    screen_->WaitForEvent(wait_ms, signals_->WakeFd());
+    wait_->Wait(wait_ms, signals_->WakeFd());
   }
   bool any = false;
   SDL_Event event;
@@ -301,7 +303,7 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
   SDL_Event event;
   const uint64_t pause_ends = NowMs() + kReportPauseMs;
   for (uint64_t now = NowMs(); now < pause_ends && !quit_requested_; now = NowMs()) {
-    screen_->WaitForEvent(static_cast<int>(pause_ends - now), signals_->WakeFd());
+    wait_->Wait(static_cast<int>(pause_ends - now), signals_->WakeFd());
     while (SDL_PollEvent(&event)) {
       TakeReportEvent(event);
     }
@@ -309,7 +311,7 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
   }
   machine.keyboard.keys.clear();
   while (!quit_requested_) {
-    screen_->WaitForEvent(IdleWaitMs(), signals_->WakeFd());
+    wait_->Wait(IdleWaitMs(), signals_->WakeFd());
     tone_->CloseIfIdle(NowMs());
     while (SDL_PollEvent(&event)) {
       if (TakeReportEvent(event)) {

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/host.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/window_mouse.h"
 
 union SDL_Event;
@@ -58,6 +60,7 @@ class SdlHost : public Host {
   // The run's screen, as last seen by a poll: the report shows its latest drawing first.
   Surface* surface_ = nullptr;
   std::unique_ptr<Screen> screen_;
+  std::optional<EventWait> wait_;  // for the screen's window, while it is open
   std::unique_ptr<TonePlayer> tone_;
   std::chrono::steady_clock::time_point start_;
   WindowMouse mouse_;
