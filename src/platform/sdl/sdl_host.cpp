@@ -13,8 +13,8 @@
 #include "platform/program_end.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/quit_signals.h"
-#include "platform/sdl/screen.h"
 #include "platform/sdl/tone_player.h"
+#include "platform/sdl/window.h"
 
 namespace platform::sdl {
 namespace {
@@ -116,7 +116,7 @@ SdlHost::SdlHost()
 
 SdlHost::~SdlHost() {
   tone_.reset();
-  screen_.reset();
+  window_.reset();
   SDL_Quit();
 }
 
@@ -136,13 +136,13 @@ bool SdlHost::EnterGraphicsMode() {
     return false;
   }
   std::string error;
-  screen_ = Screen::Open(error);
-  if (!screen_) {
+  window_ = Window::Open(error);
+  if (!window_) {
     std::cerr << "shortcut-wizard: no window: " << error << '\n';
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  wait_.emplace(screen_->WindowId());
+  wait_.emplace(window_->WindowId());
   return true;
 }
 
@@ -151,7 +151,7 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
   surface_ = nullptr;
   tone_ = std::make_unique<TonePlayer>();
   wait_.reset();
-  screen_.reset();
+  window_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -162,8 +162,8 @@ void SdlHost::BeforeRequest(Machine& machine, Request request) {
   tone_->CloseIfIdle(asked_ms);
   quit_requested_ = quit_requested_ || QuitSignals::Requested();
   surface_ = &machine.display.surface;
-  if (screen_) {
-    const bool shown = screen_->Present(machine.display.surface);
+  if (window_) {
+    const bool shown = window_->Present(machine.display.surface);
     const bool events = TakeEvents(machine, 0);
     const bool something_to_take =
         request == Request::kMouseStatus ? mouse_.Changed() : !machine.keyboard.keys.empty();
@@ -210,7 +210,7 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
       quit_requested_ = true;
       break;
     case EventAction::kToggleFullscreen:
-      screen_->ToggleFullscreen();
+      window_->ToggleFullscreen();
       return;
     case EventAction::kIgnore:
       return;
@@ -226,20 +226,20 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        mouse_.ReleaseAll(screen_->GlobalPointer());
+        mouse_.ReleaseAll(window_->GlobalPointer());
       } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         // The last move seen inside may stop short of the edge the pointer crossed.
-        mouse_.Move(screen_->GlobalPointer());
+        mouse_.Move(window_->GlobalPointer());
       }
-      screen_->HandleWindowEvent(event.window);
+      window_->HandleWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      mouse_.Move(screen_->MapPointer(event.motion.x, event.motion.y));
+      mouse_.Move(window_->MapPointer(event.motion.x, event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       mouse_.Button(ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
-                    screen_->MapPointer(event.button.x, event.button.y), NowMs());
+                    window_->MapPointer(event.button.x, event.button.y), NowMs());
       break;
     case SDL_TEXTINPUT:
       for (const char code : CodePage437FromUtf8(event.text.text)) {
@@ -274,29 +274,29 @@ void SdlHost::StopTone() {
 }
 
 void SdlHost::SetPointerVisible(bool visible) {
-  if (screen_) {
-    screen_->SetPointerVisible(visible);
+  if (window_) {
+    window_->SetPointerVisible(visible);
   }
 }
 
 void SdlHost::WriteReport(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
-  if (screen_) {
+  if (window_) {
     // The report goes over the last drawing, which no poll has shown yet.
     if (surface_) {
-      screen_->Present(*surface_);
+      window_->Present(*surface_);
     }
-    screen_->WriteConsole(bytes);
+    window_->WriteConsole(bytes);
   }
 }
 
 bool SdlHost::IsConsole() {
-  return screen_ != nullptr;
+  return window_ != nullptr;
 }
 
 void SdlHost::WaitForAnyKey(Machine& machine) {
-  if (!screen_) {
+  if (!window_) {
     return;
   }
   // A key already on its way when the report appeared is not taken as the answer to it.
@@ -328,7 +328,7 @@ bool SdlHost::TakeReportEvent(const SDL_Event& event) {
       quit_requested_ = true;
       break;
     case EventAction::kToggleFullscreen:
-      screen_->ToggleFullscreen();
+      window_->ToggleFullscreen();
       return false;
     case EventAction::kIgnore:
     case EventAction::kModifierPress:
@@ -339,7 +339,7 @@ bool SdlHost::TakeReportEvent(const SDL_Event& event) {
       break;
   }
   if (event.type == SDL_WINDOWEVENT) {
-    screen_->HandleWindowEvent(event.window);
+    window_->HandleWindowEvent(event.window);
   }
   return false;
 }

@@ -20,7 +20,7 @@ class Surface;
 namespace platform::sdl {
 
 class QuitSignals;
-class Screen;
+class Window;
 class TonePlayer;
 
 class SdlHost : public Host {
@@ -59,8 +59,8 @@ class SdlHost : public Host {
   std::unique_ptr<QuitSignals> signals_;
   // The run's screen, as last seen by a poll: the report shows its latest drawing first.
   Surface* surface_ = nullptr;
-  std::unique_ptr<Screen> screen_;
-  std::optional<EventWait> wait_;  // for the screen's window, while it is open
+  std::unique_ptr<Window> window_;
+  std::optional<EventWait> wait_;  // for the window, while it is open
   std::unique_ptr<TonePlayer> tone_;
   std::chrono::steady_clock::time_point start_;
   WindowMouse mouse_;
