@@ -124,7 +124,7 @@ class EditFieldTest : public PaintedScreenTest {
                 static_cast<int16_t>(field.max_length));
       returned = true;
     } catch (const platform::ProgramEnd& end) {
-      EXPECT_EQ(end.kind, platform::EndKind::kScript);
+      EXPECT_EQ(platform::EndEvent(end), "end script");
     }
     Host().NoteDrawing(M());
     return returned;

@@ -68,7 +68,7 @@ TEST(HeadlessClock, EachKeyFallsDueAtItsStepAndTheScriptEndsAt16TimesStepsPlus1)
     }
   });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(EndEvent(*end), "end script");
   EXPECT_EQ(taken,
             (std::vector<std::pair<uint64_t, std::string>>{{16, "a"}, {48, "b"}, {64, "c"}}));
   EXPECT_EQ(run.host.NowMs(), 80u);  // 4 steps: the request at 16 * 5 ends it
@@ -106,7 +106,7 @@ TEST(HeadlessClock, AKeyStillQueuedHoldsOffTheScriptsEnd) {
   EXPECT_EQ(run.host.NowMs(), 101u);
   const auto end = EndOf([&] { MouseStatus(run.machine, left, right, x, y); });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(EndEvent(*end), "end script");
   EXPECT_EQ(run.host.NowMs(), 102u);
 }
 
@@ -128,7 +128,7 @@ TEST(HeadlessClock, WithoutStepsTheFirstRequestAt16EndsTheRun) {
     }
   });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(EndEvent(*end), "end script");
   EXPECT_EQ(requests, 15);
   EXPECT_EQ(run.host.NowMs(), 16u);
 }
@@ -169,7 +169,7 @@ TEST(HeadlessClock, WaitsAndTypedTextsTakeASlotForEachCountAndCharacter) {
       }
     });
     ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->kind, EndKind::kScript);
+    EXPECT_EQ(EndEvent(*end), "end script");
     EXPECT_EQ(taken, c.keys);
     EXPECT_EQ(run.host.NowMs(), c.end_ms);
     EXPECT_TRUE(run.host.Failures().empty());
@@ -191,7 +191,7 @@ TEST(HeadlessClock, AProgramThatReadsNoKeyEndsTenSecondsAfterTheScript) {
     }
   });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(EndEvent(*end), "end script");
   EXPECT_EQ(run.host.NowMs(), 16 * 5 + headless::kStuckMs);
   const std::string left_over = "2 keys not read, held: left button at 7 8";
   EXPECT_EQ(run.TraceLines(), std::vector<std::string>{"10080 stuck " + left_over});

@@ -11,6 +11,7 @@
 
 #include "headless_machine.h"
 #include "platform/memory_window.h"
+#include "platform/null_host.h"
 #include "platform/read_byte.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
@@ -18,6 +19,12 @@
 using namespace platform;
 
 namespace {
+
+// For the tests that only read memory: a host that is never asked for anything.
+struct BareMachine {
+  NullHost host;
+  Machine machine{host};
+};
 
 const std::string kPatternFile = std::string(SOURCE_DIR) + "/data/pc-font-8x8.bin";
 
@@ -42,7 +49,7 @@ TEST(MemoryWindow, ServesTheKnownPatternRows) {
       {'>', {0x60, 0x30, 0x18, 0x0C, 0x18, 0x30, 0x60, 0x00}},
       {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
   };
-  HeadlessMachine run;
+  BareMachine run;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(PatternRows(run.machine, c.code), c.rows);
@@ -52,7 +59,7 @@ TEST(MemoryWindow, ServesTheKnownPatternRows) {
 TEST(MemoryWindow, ServesEveryByteOfThePatternFileAtOffsets14To1037) {
   const std::string bytes = TempDir::ReadBytes(kPatternFile);
   ASSERT_EQ(bytes.size(), 1024u);
-  HeadlessMachine run;
+  BareMachine run;
   SelectSegment(run.machine, 0xFFA6);
   for (int offset = 14; offset <= 1037; ++offset) {
     ASSERT_EQ(ReadByte(run.machine, static_cast<uint16_t>(offset)),
@@ -127,14 +134,14 @@ std::string ReadText(Machine& machine, uint16_t address, size_t length) {
 }
 
 TEST(TextAddress, IsZeroForAnEmptyText) {
-  HeadlessMachine run;
+  BareMachine run;
   run.machine.shared.mouseRoutine = BuildMouseRoutine();
   EXPECT_EQ(TextAddress(run.machine, run.machine.shared.commandLine), 0);
   EXPECT_EQ(TextAddress(run.machine, run.machine.shared.fieldResult), 0);
 }
 
 TEST(TextAddress, PointsAtTheTextsBytesAndMovesWhenAnEarlierTextChanges) {
-  HeadlessMachine run;
+  BareMachine run;
   SharedStrings& shared = run.machine.shared;
   shared.mouseRoutine = BuildMouseRoutine();
   shared.fieldResult = "ab";
@@ -167,7 +174,7 @@ std::optional<ProgramEnd> CallShow(Machine& machine, uint16_t offset) {
 }
 
 TEST(CallCode, RunsTheDriverCallRoutineWhereverItLies) {
-  HeadlessMachine run;
+  BareMachine run;
   SharedStrings& shared = run.machine.shared;
   shared.fieldResult = "xyz";
   shared.commandLine = BuildMouseRoutine();

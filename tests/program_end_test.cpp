@@ -129,6 +129,14 @@ TEST(EndProgram, EndsNormallyWithStatus0AndNoReport) {
   EXPECT_EQ(end->kind, EndKind::kNormal);
   EXPECT_EQ(end->ExitStatus(), 0);
   EXPECT_EQ(run.report.str(), "");
+  EXPECT_EQ(EndEvent(*end), "end normal");
+}
+
+// The trace's end line names the error's number, or who ended a normal run.
+TEST(EndEvent, NamesTheErrorOrWhoEndedTheRun) {
+  EXPECT_EQ(EndEvent(ProgramEnd{EndKind::kError, 53}), "end error 53");
+  EXPECT_EQ(EndEvent(ProgramEnd{EndKind::kNormal, 0, "script"}), "end script");
+  EXPECT_EQ((ProgramEnd{EndKind::kNormal, 0, "script"}.ExitStatus()), 0);
 }
 
 // The whole road to "Finish" with no "desktop" in the folder: the field on the first page, Enter,

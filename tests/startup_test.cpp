@@ -36,7 +36,7 @@ TEST(Startup, MainSequenceBuildsTheRoutineSwitchesTheModeAndShowsThePointerLast)
   ASSERT_TRUE(run.machine.shared.mouseRoutine.empty());
   const auto end = EndOf([&] { MainSequence(run.machine); });
   ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, EndKind::kScript);
+  EXPECT_EQ(EndEvent(*end), "end script");
   ExpectRoutine(run.machine.shared.mouseRoutine);
   EXPECT_TRUE(run.machine.display.graphics_mode);
   // The only driver request before the loop's polling is the page's show, once it is drawn.

@@ -42,9 +42,13 @@ class Host {
   // Starts a tone in the background and returns at once; it stops by itself after its duration.
   // duration_ticks is in clock ticks of 65536 / 1193180 s.
   virtual void StartTone(int frequency_hz, float duration_ticks) = 0;
+  // Silences the tone now, if one is sounding, and returns at once. Called when a run ends, so
+  // it must be safe with no tone started.
   virtual void StopTone() = 0;
 
-  // The driver's show/hide counter reached 0 (visible) or left it.
+  // The driver's show/hide counter reached 0 (visible) or left it: only these changes are
+  // passed on, so two calls in a row never have the same argument. The host shows or hides
+  // its pointer; the driver's position and buttons are unchanged.
   virtual void SetPointerVisible(bool visible) = 0;
 
   // The run-time error report: writes its bytes to standard output (and may show them).
@@ -54,7 +58,16 @@ class Host {
   virtual bool IsConsole() = 0;
   virtual void WaitForAnyKey(Machine& machine) = 0;
 
-  // One line of the event trace (shows, hides, tones, keys, shots, the end). Most hosts drop it.
+  // One line of the event trace; most hosts drop it. A host that keeps it writes "MS EVENT", MS
+  // its NowMs(), one line per event, one of:
+  //   show N, hide N        the driver's show/hide counter, N its value after the call
+  //   tone HZ TICKS         a tone started (TICKS as %g)
+  //   key B...              a key taken by a poll, its one or two bytes in decimal
+  //   shot NAME             the headless host's picture saved as NAME
+  //   stuck WHAT            the headless host ends a run that cannot end; WHAT is what was left
+  //   end normal | end error N | end BY
+  //                         the run's last line: the program ended, a run-time error N, or the
+  //                         host ended it (BY its word, "script" for the headless host)
   virtual void Trace(std::string_view event) { (void)event; }
 };
 

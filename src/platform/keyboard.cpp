@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/program_end.h"
 
 namespace platform {
 namespace {
@@ -74,13 +72,6 @@ std::optional<Key> KeyFromName(std::string_view name) {
 std::string PollKey(Machine& machine) {
   machine.host.BeforeRequest(machine, Request::kKeyboardPoll);
   KeyboardQueue& queue = machine.keyboard;
-  if (queue.from_stdin) {
-    const int byte = std::getchar();
-    if (byte == EOF) {
-      EndProgram(machine);
-    }
-    queue.keys.push_back(CharacterKey(static_cast<uint8_t>(byte)));
-  }
   if (queue.keys.empty()) {
     return {};
   }

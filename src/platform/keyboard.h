@@ -36,8 +36,12 @@ inline constexpr char kTab = 9;
 // A key as a poll returns it: one byte, or 0 followed by the scan code.
 using Key = std::string;
 
-inline Key CharacterKey(uint8_t code) { return Key(1, static_cast<char>(code)); }
-inline Key ExtendedKey(uint8_t scan) { return Key{'\0', static_cast<char>(scan)}; }
+inline Key CharacterKey(uint8_t code) {
+  return Key(1, static_cast<char>(code));
+}
+inline Key ExtendedKey(uint8_t scan) {
+  return Key{'\0', static_cast<char>(scan)};
+}
 
 // The key of a name: Enter, Escape, Backspace, Tab, Up, Down, Left, Right, Home, End, PgUp, PgDn,
 // Ins, Del, F1-F12 (any case), or a single character.
@@ -45,8 +49,6 @@ std::optional<Key> KeyFromName(std::string_view name);
 
 struct KeyboardQueue {
   std::deque<Key> keys;
-  // With keys from standard input: one byte a poll, the program ends when it is used up.
-  bool from_stdin = false;
 };
 
 // Returns at once: the empty string when no key is queued, else the oldest key.

@@ -46,8 +46,15 @@ const char* ErrorMessage(int number) {
 }
 
 std::string ErrorReport(int number) {
-  return std::string("\r\n") + ErrorMessage(number) + " in module " + kModuleName +
-         " at address " + kPlace + "\r\n";
+  return std::string("\r\n") + ErrorMessage(number) + " in module " + kModuleName + " at address " +
+         kPlace + "\r\n";
+}
+
+std::string EndEvent(const ProgramEnd& end) {
+  if (end.kind == EndKind::kError) {
+    return "end error " + std::to_string(end.error);
+  }
+  return std::string("end ") + end.by;
 }
 
 void EndProgram(Machine& machine) {

@@ -10,14 +10,16 @@ namespace platform {
 struct Machine;
 
 enum class EndKind {
-  kNormal,  // EndProgram, the end of the main sequence, or keys from standard input used up
-  kScript,  // the replay's script was used up
+  kNormal,  // EndProgram, the end of the main sequence, or the host's input used up
   kError,   // RunTimeError
 };
 
 struct ProgramEnd {
   EndKind kind = EndKind::kNormal;
   int error = 0;  // the error's number, for kError
+  // Who ended a normal run, for the trace: "normal" when the program did, else the host's word
+  // for why it stopped the run (its input used up).
+  const char* by = "normal";
 
   // A run-time error is a failure: the process exits with its number. Every other end exits 0.
   int ExitStatus() const { return kind == EndKind::kError ? error : 0; }
@@ -45,6 +47,10 @@ const char* ErrorMessage(int number);
 // The report's bytes: CR LF, message, " in module ", the padded module name, " at address ",
 // the place, CR LF.
 std::string ErrorReport(int number);
+
+// The end's line of the event trace: "end error N" after a run-time error, else "end " and who
+// ended the run.
+std::string EndEvent(const ProgramEnd& end);
 
 [[noreturn]] void EndProgram(Machine& machine);
 [[noreturn]] void RunTimeError(Machine& machine, int16_t number);

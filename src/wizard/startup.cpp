@@ -25,18 +25,6 @@ constexpr std::array<const char*, 4> kMouseRoutineText = {
 };
 constexpr size_t kMouseRoutineLength = 57;
 
-const char* EndName(const platform::ProgramEnd& end) {
-  switch (end.kind) {
-    case platform::EndKind::kScript:
-      return "end script";
-    case platform::EndKind::kError:
-      return "end error";
-    case platform::EndKind::kNormal:
-      break;
-  }
-  return "end normal";
-}
-
 }  // namespace
 
 std::string BuildMouseRoutine() {
@@ -97,12 +85,8 @@ void CleanUp(Machine& machine, platform::Host& host, const platform::ProgramEnd&
       // The last picture is lost; the run ended as it did all the same.
     }
   }
-  std::string event = EndName(end);
-  if (end.kind == platform::EndKind::kError) {
-    event += ' ' + std::to_string(end.error);
-  }
   try {
-    host.Trace(event);
+    host.Trace(platform::EndEvent(end));
   } catch (const std::bad_alloc&) {
     // So is the trace's last line.
   }

@@ -104,5 +104,54 @@ TEST(CodePage437FromUtf8, KeepsAsciiMapsTheUpperHalfAndDropsTheRest) {
   }
 }
 
+// The events that both the program's input and the report's wait take alike.
+TEST(ActionOf, TellsQuitsFullScreenModifiersAndKeyPresses) {
+  auto key = [](SDL_Keycode sym, uint16_t mod, uint8_t repeat) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat;
+    return event;
+  };
+  auto window = [](uint8_t what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  SDL_Event key_up = key(SDLK_a, 0, 0);
+  key_up.type = SDL_KEYUP;
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    EventAction expected;
+  };
+  const Case cases[] = {
+      {"quit", quit, EventAction::kQuit},
+      {"close button", window(SDL_WINDOWEVENT_CLOSE), EventAction::kQuit},
+      {"resize", window(SDL_WINDOWEVENT_SIZE_CHANGED), EventAction::kNone},
+      {"motion", motion, EventAction::kNone},
+      {"key release", key_up, EventAction::kNone},
+      {"Alt+Enter", key(SDLK_RETURN, KMOD_LALT, 0), EventAction::kToggleFullscreen},
+      {"Alt+keypad Enter", key(SDLK_KP_ENTER, KMOD_RALT, 0), EventAction::kToggleFullscreen},
+      {"Alt+Enter held", key(SDLK_RETURN, KMOD_LALT, 1), EventAction::kIgnore},
+      {"Enter", key(SDLK_RETURN, 0, 0), EventAction::kKeyPress},
+      {"Enter held", key(SDLK_RETURN, 0, 1), EventAction::kKeyPress},
+      {"Shift", key(SDLK_LSHIFT, KMOD_LSHIFT, 0), EventAction::kModifierPress},
+      {"Caps Lock", key(SDLK_CAPSLOCK, 0, 0), EventAction::kModifierPress},
+      {"Num Lock", key(SDLK_NUMLOCKCLEAR, 0, 0), EventAction::kModifierPress},
+      {"Alt+a", key(SDLK_a, KMOD_LALT, 0), EventAction::kKeyPress},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ActionOf(c.event), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace platform::sdl

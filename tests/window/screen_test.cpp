@@ -1,6 +1,6 @@
 // The two ways the picture reaches the window, each checked on the X server's screen: the window
 // surface that X11 offers, and the streaming texture used where a window surface is refused.
-#include "platform/sdl/screen.h"
+#include "platform/sdl/window.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,15 +44,15 @@ class ScreenPath : public testing::TestWithParam<Presentation> {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string error;
-    screen_ = Screen::Open(error, GetParam());
-    ASSERT_TRUE(screen_) << error;
-    const std::optional<Window> window =
+    window_ = Window::Open(error, GetParam());
+    ASSERT_TRUE(window_) << error;
+    const std::optional<::Window> window =
         x_.FindShownWindow(::getpid(), SecondsFromNow(kWaitSeconds));
     ASSERT_TRUE(window.has_value());
-    window_ = *window;
+    x_window_ = *window;
   }
   void TearDown() override {
-    screen_.reset();
+    window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   }
@@ -65,10 +65,10 @@ class ScreenPath : public testing::TestWithParam<Presentation> {
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT) {
-          screen_->HandleWindowEvent(event.window);
+          window_->HandleWindowEvent(event.window);
         }
       }
-      difference = FirstDifference(x_.Grab(x_.Place(window_)), expected);
+      difference = FirstDifference(x_.Grab(x_.Place(x_window_)), expected);
       if (difference.empty()) {
         return;
       }
@@ -78,31 +78,31 @@ class ScreenPath : public testing::TestWithParam<Presentation> {
   }
 
   XScreen x_{std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""};
-  std::unique_ptr<Screen> screen_;
-  Window window_ = None;
+  std::unique_ptr<Window> window_;
+  ::Window x_window_ = None;
 };
 
 TEST_P(ScreenPath, ShowsTheSurfaceAndThenOnlyWhatChanged) {
-  EXPECT_EQ(screen_->Path(), GetParam());
+  EXPECT_EQ(window_->Path(), GetParam());
   Surface surface;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       surface.Set(x, y, static_cast<uint8_t>((x / 8 + y / 8 * 3) % 16));
     }
   }
-  EXPECT_TRUE(screen_->Present(surface));
+  EXPECT_TRUE(window_->Present(surface));
   ExpectWindowShows(Expected(surface));
-  EXPECT_FALSE(screen_->Present(surface)) << "nothing changed, yet something was sent";
+  EXPECT_FALSE(window_->Present(surface)) << "nothing changed, yet something was sent";
 
   for (int y = 100; y <= 140; ++y) {
     surface.FillRow(200, 450, y, 14);
   }
   surface.Set(639, 479, 9);
-  EXPECT_TRUE(screen_->Present(surface));
+  EXPECT_TRUE(window_->Present(surface));
   ExpectWindowShows(Expected(surface));
 
   // The report is drawn over the picture as a text console.
-  screen_->WriteConsole("\r\nFile not found");
+  window_->WriteConsole("\r\nFile not found");
   RgbPicture with_report = Expected(surface);
   DrawConsoleText(with_report, "\r\nFile not found");
   ExpectWindowShows(with_report);

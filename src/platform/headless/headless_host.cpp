@@ -1,10 +1,12 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 
 #include "platform/headless/png_writer.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
@@ -17,7 +19,9 @@ HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions option
   }
 }
 
-bool HeadlessHost::EnterGraphicsMode() { return true; }
+bool HeadlessHost::EnterGraphicsMode() {
+  return true;
+}
 
 void HeadlessHost::LeaveGraphicsMode(Machine& machine) {
   final_surface_ = machine.display.surface;
@@ -25,23 +29,33 @@ void HeadlessHost::LeaveGraphicsMode(Machine& machine) {
 }
 
 void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
-  (void)request;
-  machine.keyboard.from_stdin = options_.stdin_keys;
   ++clock_ms_;
   RunDueSlots(machine);
+  EndIfScriptIsOver(machine);
+  if (options_.stdin_keys && request == Request::kKeyboardPoll) {
+    // One byte a poll; standard input used up ends the program as the program would.
+    const int byte = std::getchar();
+    if (byte == EOF) {
+      EndProgram(machine);
+    }
+    machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(byte)));
+  }
+}
+
+void HeadlessHost::EndIfScriptIsOver(const Machine& machine) {
   const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
   if (slots_run_ < total_slots_ || clock_ms_ < script_end_ms) {
     return;
   }
   if (machine.keyboard.keys.empty()) {
-    throw ProgramEnd{EndKind::kScript, 0};
+    throw kScriptEnd;
   }
   if (clock_ms_ >= script_end_ms + kStuckMs) {
     const std::string left = WhatIsLeft(machine);
     Trace("stuck " + left);
     failures_.push_back("the script ended, and " + std::to_string(kStuckMs / 1000) +
                         " s later the program still could not end: " + left);
-    throw ProgramEnd{EndKind::kScript, 0};
+    throw kScriptEnd;
   }
 }
 
@@ -92,7 +106,7 @@ void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t 
     case Kind::kShot:
       Trace("shot " + step.text);
       if (!SaveShot(machine.display.surface, step.text)) {
-        throw ProgramEnd{EndKind::kScript, 0};
+        throw kScriptEnd;
       }
       break;
     case Kind::kWait:

@@ -10,6 +10,7 @@
 
 #include "platform/headless/script.h"
 #include "platform/host.h"
+#include "platform/program_end.h"
 #include "platform/surface.h"
 
 namespace platform::headless {
@@ -17,12 +18,15 @@ namespace platform::headless {
 inline constexpr uint64_t kStepMs = 16;
 // How long after the script's end a program that cannot end (a key it does not read) may run on.
 inline constexpr uint64_t kStuckMs = 10'000;
+// How the host ends the run when the script is over: files are left as they are, the trace's end
+// line is "end script", and the exit status is 0.
+inline constexpr ProgramEnd kScriptEnd{EndKind::kNormal, 0, "script"};
 
 struct HeadlessOptions {
   std::optional<std::string> shots_dir;  // shots and final.png go here; none are saved without it
   std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS", flushed each
   std::ostream* report = nullptr;        // the run-time error report; standard output when null
-  bool stdin_keys = false;               // keys from standard input instead of the script
+  bool stdin_keys = false;  // keys from standard input, one byte a poll, instead of the script
 };
 
 // The virtual clock starts at 0 and advances 1 ms before every mouse status request and keyboard
@@ -61,6 +65,8 @@ class HeadlessHost : public Host {
  private:
   // Runs the slots that are due, in order.
   void RunDueSlots(Machine& machine);
+  // Throws kScriptEnd once every slot has run and the keys are read, or when the program is stuck.
+  void EndIfScriptIsOver(const Machine& machine);
   void ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot);
   // Saves the picture; returns false, noting why, when it cannot.
   bool SaveShot(const Surface& surface, const std::string& name);

@@ -68,7 +68,48 @@ std::optional<uint8_t> CodeOf(char32_t character) {
   return std::nullopt;
 }
 
+bool IsModifierOnly(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAltEnter(const SDL_KeyboardEvent& key) {
+  return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
+         (key.keysym.mod & KMOD_ALT);
+}
+
 }  // namespace
+
+EventAction ActionOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return EventAction::kQuit;
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_CLOSE ? EventAction::kQuit : EventAction::kNone;
+    case SDL_KEYDOWN:
+      if (IsAltEnter(event.key)) {
+        return event.key.repeat ? EventAction::kIgnore : EventAction::kToggleFullscreen;
+      }
+      return IsModifierOnly(event.key.keysym.sym) ? EventAction::kModifierPress
+                                                  : EventAction::kKeyPress;
+    default:
+      return EventAction::kNone;
+  }
+}
 
 std::optional<Key> KeyFromKeyPress(SDL_Keycode sym, uint16_t modifiers) {
   switch (sym) {

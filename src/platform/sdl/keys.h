@@ -18,6 +18,18 @@ namespace platform::sdl {
 // here: their characters come from the text input, which knows the keyboard layout.
 std::optional<Key> KeyFromKeyPress(SDL_Keycode sym, uint16_t modifiers);
 
+// What an event asks of the host, in the part that every wait for input treats alike: taking
+// the program's input and waiting for the key that answers the report.
+enum class EventAction {
+  kNone,              // nothing shared: the caller looks at the event itself
+  kQuit,              // the last window closed, or its close button: end the program
+  kToggleFullscreen,  // Alt+Enter pressed
+  kIgnore,            // Alt+Enter held down: its repeats do nothing
+  kModifierPress,     // Shift, Ctrl, Alt, the system key, Caps Lock or Num Lock by itself
+  kKeyPress,          // any other key press
+};
+EventAction ActionOf(const SDL_Event& event);
+
 // The typed UTF-8 text as code page 437 bytes, one per character. Printable ASCII stays as it is,
 // characters of the upper half take their code there, and every other character is dropped, as is
 // malformed UTF-8.

@@ -13,8 +13,8 @@
 #include "platform/program_end.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/quit_signals.h"
-#include "platform/sdl/screen.h"
 #include "platform/sdl/tone_player.h"
+#include "platform/sdl/window.h"
 
 namespace platform::sdl {
 namespace {
@@ -42,30 +42,6 @@ uint16_t ButtonBit(uint8_t sdl_button) {
     default:
       return 0;
   }
-}
-
-bool IsModifierOnly(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsAltEnter(const SDL_KeyboardEvent& key) {
-  return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) &&
-         (key.keysym.mod & KMOD_ALT);
 }
 
 // The variable by which a driver finds its display. A driver whose variable is unset or empty is
@@ -140,7 +116,7 @@ SdlHost::SdlHost()
 
 SdlHost::~SdlHost() {
   tone_.reset();
-  screen_.reset();
+  window_.reset();
   SDL_Quit();
 }
 
@@ -160,12 +136,13 @@ bool SdlHost::EnterGraphicsMode() {
     return false;
   }
   std::string error;
-  screen_ = Screen::Open(error);
-  if (!screen_) {
+  window_ = Window::Open(error);
+  if (!window_) {
     std::cerr << "shortcut-wizard: no window: " << error << '\n';
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  wait_.emplace(window_->WindowId());
   return true;
 }
 
@@ -173,7 +150,8 @@ void SdlHost::LeaveGraphicsMode(Machine& machine) {
   (void)machine;
   surface_ = nullptr;
   tone_ = std::make_unique<TonePlayer>();
-  screen_.reset();
+  wait_.reset();
+  window_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -184,8 +162,8 @@ void SdlHost::BeforeRequest(Machine& machine, Request request) {
   tone_->CloseIfIdle(asked_ms);
   quit_requested_ = quit_requested_ || QuitSignals::Requested();
   surface_ = &machine.display.surface;
-  if (screen_) {
-    const bool shown = screen_->Present(machine.display.surface);
+  if (window_) {
+    const bool shown = window_->Present(machine.display.surface);
     const bool events = TakeEvents(machine, 0);
     const bool something_to_take =
         request == Request::kMouseStatus ? mouse_.Changed() : !machine.keyboard.keys.empty();
@@ -214,7 +192,7 @@ int SdlHost::IdleWaitMs() {
 
 bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
   if (wait_ms > 0) {
-    screen_->WaitForEvent(wait_ms, signals_->WakeFd());
+    wait_->Wait(wait_ms, signals_->WakeFd());
   }
   bool any = false;
   SDL_Event event;
@@ -227,39 +205,41 @@ bool SdlHost::TakeEvents(Machine& machine, int wait_ms) {
 }
 
 void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:  // the last window closed
+  switch (ActionOf(event)) {
+    case EventAction::kQuit:
       quit_requested_ = true;
       break;
+    case EventAction::kToggleFullscreen:
+      window_->ToggleFullscreen();
+      return;
+    case EventAction::kIgnore:
+      return;
+    case EventAction::kModifierPress:
+    case EventAction::kKeyPress:
+      if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+        machine.keyboard.keys.push_back(std::move(*key));
+      }
+      return;
+    case EventAction::kNone:
+      break;
+  }
+  switch (event.type) {
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        quit_requested_ = true;
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        mouse_.ReleaseAll(screen_->GlobalPointer());
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        mouse_.ReleaseAll(window_->GlobalPointer());
       } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         // The last move seen inside may stop short of the edge the pointer crossed.
-        mouse_.Move(screen_->GlobalPointer());
+        mouse_.Move(window_->GlobalPointer());
       }
-      screen_->HandleWindowEvent(event.window);
+      window_->HandleWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      mouse_.Move(screen_->MapPointer(event.motion.x, event.motion.y));
+      mouse_.Move(window_->MapPointer(event.motion.x, event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       mouse_.Button(ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
-                    screen_->MapPointer(event.button.x, event.button.y), NowMs());
-      break;
-    case SDL_KEYDOWN:
-      if (IsAltEnter(event.key)) {
-        if (!event.key.repeat) {
-          screen_->ToggleFullscreen();
-        }
-        break;
-      }
-      if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
-        machine.keyboard.keys.push_back(std::move(*key));
-      }
+                    window_->MapPointer(event.button.x, event.button.y), NowMs());
       break;
     case SDL_TEXTINPUT:
       for (const char code : CodePage437FromUtf8(event.text.text)) {
@@ -294,36 +274,36 @@ void SdlHost::StopTone() {
 }
 
 void SdlHost::SetPointerVisible(bool visible) {
-  if (screen_) {
-    screen_->SetPointerVisible(visible);
+  if (window_) {
+    window_->SetPointerVisible(visible);
   }
 }
 
 void SdlHost::WriteReport(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
-  if (screen_) {
+  if (window_) {
     // The report goes over the last drawing, which no poll has shown yet.
     if (surface_) {
-      screen_->Present(*surface_);
+      window_->Present(*surface_);
     }
-    screen_->WriteConsole(bytes);
+    window_->WriteConsole(bytes);
   }
 }
 
 bool SdlHost::IsConsole() {
-  return screen_ != nullptr;
+  return window_ != nullptr;
 }
 
 void SdlHost::WaitForAnyKey(Machine& machine) {
-  if (!screen_) {
+  if (!window_) {
     return;
   }
   // A key already on its way when the report appeared is not taken as the answer to it.
   SDL_Event event;
   const uint64_t pause_ends = NowMs() + kReportPauseMs;
   for (uint64_t now = NowMs(); now < pause_ends && !quit_requested_; now = NowMs()) {
-    screen_->WaitForEvent(static_cast<int>(pause_ends - now), signals_->WakeFd());
+    wait_->Wait(static_cast<int>(pause_ends - now), signals_->WakeFd());
     while (SDL_PollEvent(&event)) {
       TakeReportEvent(event);
     }
@@ -331,7 +311,7 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
   }
   machine.keyboard.keys.clear();
   while (!quit_requested_) {
-    screen_->WaitForEvent(IdleWaitMs(), signals_->WakeFd());
+    wait_->Wait(IdleWaitMs(), signals_->WakeFd());
     tone_->CloseIfIdle(NowMs());
     while (SDL_PollEvent(&event)) {
       if (TakeReportEvent(event)) {
@@ -343,27 +323,25 @@ void SdlHost::WaitForAnyKey(Machine& machine) {
 }
 
 bool SdlHost::TakeReportEvent(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_KEYDOWN:
-      if (IsAltEnter(event.key)) {
-        if (!event.key.repeat) {
-          screen_->ToggleFullscreen();
-        }
-        return false;
-      }
-      return !IsModifierOnly(event.key.keysym.sym);
-    case SDL_QUIT:
+  switch (ActionOf(event)) {
+    case EventAction::kQuit:
       quit_requested_ = true;
+      break;
+    case EventAction::kToggleFullscreen:
+      window_->ToggleFullscreen();
       return false;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        quit_requested_ = true;
-      }
-      screen_->HandleWindowEvent(event.window);
+    case EventAction::kIgnore:
+    case EventAction::kModifierPress:
       return false;
-    default:
-      return false;
+    case EventAction::kKeyPress:
+      return true;
+    case EventAction::kNone:
+      break;
   }
+  if (event.type == SDL_WINDOWEVENT) {
+    window_->HandleWindowEvent(event.window);
+  }
+  return false;
 }
 
 }  // namespace platform::sdl

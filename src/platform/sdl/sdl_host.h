@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/host.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/window_mouse.h"
 
 union SDL_Event;
@@ -18,7 +20,7 @@ class Surface;
 namespace platform::sdl {
 
 class QuitSignals;
-class Screen;
+class Window;
 class TonePlayer;
 
 class SdlHost : public Host {
@@ -57,7 +59,8 @@ class SdlHost : public Host {
   std::unique_ptr<QuitSignals> signals_;
   // The run's screen, as last seen by a poll: the report shows its latest drawing first.
   Surface* surface_ = nullptr;
-  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Window> window_;
+  std::optional<EventWait> wait_;  // for the window, while it is open
   std::unique_ptr<TonePlayer> tone_;
   std::chrono::steady_clock::time_point start_;
   WindowMouse mouse_;

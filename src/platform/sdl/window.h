@@ -24,16 +24,16 @@ enum class Presentation {
   kTexture,
 };
 
-class Screen {
+class Window {
  public:
   // Opens the window at the largest whole-number scale that fits the usable display, showing
   // black. The window surface is used where it is offered, a texture otherwise (or when asked
   // for). Null, with SDL's reason, when there is no window to be had.
-  static std::unique_ptr<Screen> Open(std::string& error,
+  static std::unique_ptr<Window> Open(std::string& error,
                                       Presentation wanted = Presentation::kWindowSurface);
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
-  ~Screen();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
 
   // Takes the surface's changed area into the picture and sends it to the window, which shows it
   // before this returns. Does nothing when nothing changed; returns whether anything did.
@@ -41,7 +41,7 @@ class Screen {
   // Draws the bytes over the picture as a text console would, and shows them.
   void WriteConsole(std::string_view bytes);
 
-  // Resizes, exposures and the like; other events are not the screen's.
+  // Resizes, exposures and the like; other events are not the window's.
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void ToggleFullscreen();
   // A position in window coordinates as a screen position (clamped to the screen).
@@ -55,11 +55,8 @@ class Screen {
     return renderer_ ? Presentation::kTexture : Presentation::kWindowSurface;
   }
 
-  // Returns once an event is waiting, `wake_fd` is readable or the time is up.
-  void WaitForEvent(int timeout_ms, int wake_fd);
-
  private:
-  Screen() = default;
+  Window() = default;
   bool UseTexture(std::string& error);
   // After a size change: the new drawable, its layout and cursor, and the whole picture again.
   void Relayout();
@@ -86,9 +83,6 @@ class Screen {
   PixelTable pixel_table_{};
   std::array<uint8_t, kScreenWidth * kScreenHeight> picture_{};
   ConsoleText console_;
-
-  // The X server's connection, on X11: the wait polls it directly (see WaitForEvent).
-  int x_connection_fd_ = -1;
 
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // position and size to restore when leaving full screen

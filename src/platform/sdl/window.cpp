@@ -1,7 +1,4 @@
-#include "platform/sdl/screen.h"
-
-#include <SDL_syswm.h>
-#include <poll.h>
+#include "platform/sdl/window.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +11,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr const char* kTitle = "Shortcut Wizard";
-// Where the wait cannot include the signal pipe, it looks at the signal flag this often.
-constexpr int kFallbackWaitMs = 100;
 
 PixelTable TableFor(const SDL_PixelFormat* format) {
   PixelTable table{};
@@ -27,42 +22,37 @@ PixelTable TableFor(const SDL_PixelFormat* format) {
 
 }  // namespace
 
-std::unique_ptr<Screen> Screen::Open(std::string& error, Presentation wanted) {
-  std::unique_ptr<Screen> screen(new Screen());
+std::unique_ptr<Window> Window::Open(std::string& error, Presentation wanted) {
+  std::unique_ptr<Window> window(new Window());
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     usable = {0, 0, kScreenWidth, kScreenHeight};
   }
   const int scale = FitScale(usable.w, usable.h);
-  screen->window_ =
+  window->window_ =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                        kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!screen->window_) {
+  if (!window->window_) {
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(screen->window_, kScreenWidth, kScreenHeight);
+  SDL_SetWindowMinimumSize(window->window_, kScreenWidth, kScreenHeight);
   if (wanted == Presentation::kWindowSurface) {
-    screen->window_surface_ = SDL_GetWindowSurface(screen->window_);
+    window->window_surface_ = SDL_GetWindowSurface(window->window_);
   }
-  if (!screen->window_surface_ || screen->window_surface_->format->BytesPerPixel != 4) {
-    screen->window_surface_ = nullptr;
-    if (!screen->UseTexture(error)) {
+  if (!window->window_surface_ || window->window_surface_->format->BytesPerPixel != 4) {
+    window->window_surface_ = nullptr;
+    if (!window->UseTexture(error)) {
       return nullptr;
     }
   }
-  SDL_SysWMinfo system{};
-  SDL_VERSION(&system.version);
-  if (SDL_GetWindowWMInfo(screen->window_, &system) && system.subsystem == SDL_SYSWM_X11) {
-    screen->x_connection_fd_ = ConnectionNumber(system.info.x11.display);
-  }
   SDL_ShowCursor(SDL_DISABLE);  // the driver starts with its pointer hidden
   SDL_StartTextInput();
-  screen->Relayout();
-  return screen;
+  window->Relayout();
+  return window;
 }
 
-bool Screen::UseTexture(std::string& error) {
+bool Window::UseTexture(std::string& error) {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);  // no vsync: it would stall every poll
   if (!renderer_) {
     error = SDL_GetError();
@@ -81,7 +71,7 @@ bool Screen::UseTexture(std::string& error) {
   return true;
 }
 
-Screen::~Screen() {
+Window::~Window() {
   if (cursor_) {
     SDL_FreeCursor(cursor_);
   }
@@ -96,7 +86,7 @@ Screen::~Screen() {
   }
 }
 
-void Screen::Relayout() {
+void Window::Relayout() {
   if (renderer_) {
     SDL_GetRendererOutputSize(renderer_, &drawable_width_, &drawable_height_);
   } else {
@@ -130,14 +120,14 @@ void Screen::Relayout() {
   SDL_UpdateWindowSurface(window_);
 }
 
-Rect Screen::Visible(const Rect& area) const {
+Rect Window::Visible(const Rect& area) const {
   Rect visible = area;
   visible.x2 = std::min(visible.x2, (drawable_width_ - layout_.x) / layout_.scale - 1);
   visible.y2 = std::min(visible.y2, (drawable_height_ - layout_.y) / layout_.scale - 1);
   return visible;
 }
 
-void Screen::ConvertIntoWindow(const Rect& area) {
+void Window::ConvertIntoWindow(const Rect& area) {
   const int scale = layout_.scale;
   auto* top_left =
       static_cast<uint8_t*>(window_surface_->pixels) +
@@ -146,7 +136,7 @@ void Screen::ConvertIntoWindow(const Rect& area) {
   ConvertArea(picture_.data(), area, pixel_table_, scale, top_left, window_surface_->pitch);
 }
 
-bool Screen::Present(Surface& surface) {
+bool Window::Present(Surface& surface) {
   const Rect area = surface.TakeChanged();
   if (area.Empty()) {
     return false;
@@ -159,11 +149,11 @@ bool Screen::Present(Surface& surface) {
   return true;
 }
 
-void Screen::WriteConsole(std::string_view bytes) {
+void Window::WriteConsole(std::string_view bytes) {
   Show(console_.Write(bytes, picture_.data()));
 }
 
-void Screen::Show(const Rect& area) {
+void Window::Show(const Rect& area) {
   if (area.Empty()) {
     return;
   }
@@ -188,7 +178,7 @@ void Screen::Show(const Rect& area) {
   }
 }
 
-void Screen::ShowThroughTexture(const Rect& area) {
+void Window::ShowThroughTexture(const Rect& area) {
   void* pixels = nullptr;
   int pitch = 0;
   const SDL_Rect rect{area.x1, area.y1, area.Width(), area.Height()};
@@ -205,7 +195,7 @@ void Screen::ShowThroughTexture(const Rect& area) {
   SDL_RenderPresent(renderer_);
 }
 
-void Screen::HandleWindowEvent(const SDL_WindowEvent& event) {
+void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.windowID != WindowId()) {
     return;
   }
@@ -225,7 +215,7 @@ void Screen::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void Screen::ToggleFullscreen() {
+void Window::ToggleFullscreen() {
   if (!fullscreen_) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -239,24 +229,7 @@ void Screen::ToggleFullscreen() {
   Relayout();
 }
 
-// On X11 the wait is a poll of the server's connection and the signal pipe. SDL's own wait would
-// do as well, but while it waits SDL sends its window a wake-up message over a second connection
-// for every event it takes; one still in flight when the window is destroyed at the end draws an
-// X error, which ends the process with status 1.
-void Screen::WaitForEvent(int timeout_ms, int wake_fd) {
-  if (x_connection_fd_ < 0) {
-    SDL_WaitEventTimeout(nullptr, std::min(timeout_ms, kFallbackWaitMs));
-    return;
-  }
-  SDL_PumpEvents();  // sends what is buffered and takes in what has arrived
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-    return;
-  }
-  pollfd watched[2] = {{x_connection_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  ::poll(watched, wake_fd >= 0 ? 2 : 1, timeout_ms);
-}
-
-Point Screen::MapPointer(int window_x, int window_y) const {
+Point Window::MapPointer(int window_x, int window_y) const {
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window_, &window_width, &window_height);
   // On HiDPI screens the drawable has more pixels than the window has coordinates.
@@ -266,14 +239,14 @@ Point Screen::MapPointer(int window_x, int window_y) const {
   return platform::sdl::MapPointer(layout_, (window_x + 0.5) * x_ratio, (window_y + 0.5) * y_ratio);
 }
 
-Point Screen::GlobalPointer() const {
+Point Window::GlobalPointer() const {
   int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
   SDL_GetGlobalMouseState(&global_x, &global_y);
   SDL_GetWindowPosition(window_, &window_x, &window_y);
   return MapPointer(global_x - window_x, global_y - window_y);
 }
 
-void Screen::SetPointerVisible(bool visible) {
+void Window::SetPointerVisible(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
