@@ -33,7 +33,8 @@ void MouseStatus(Machine& machine, int16_t& left, int16_t& right, int16_t& x, in
 int16_t MouseInRect(Machine& machine, int16_t x, int16_t y, int16_t width, int16_t height) {
   int16_t left = 0, right = 0, px = 0, py = 0;
   MouseStatus(machine, left, right, px, py);
-  const auto right_edge = static_cast<int16_t>(static_cast<uint16_t>(x) + static_cast<uint16_t>(width));
+  const auto right_edge =
+      static_cast<int16_t>(static_cast<uint16_t>(x) + static_cast<uint16_t>(width));
   const auto bottom_edge =
       static_cast<int16_t>(static_cast<uint16_t>(y) + static_cast<uint16_t>(height));
   if (x <= px && px <= right_edge) {

@@ -17,4 +17,5 @@ void MouseStatus(platform::Machine& machine, int16_t& left, int16_t& right, int1
 
 // -1 when a fresh pointer position lies in x..x+width by y..y+height, all bounds inclusive; the
 // sums wrap around in 16 bits.
-int16_t MouseInRect(platform::Machine& machine, int16_t x, int16_t y, int16_t width, int16_t height);
+int16_t MouseInRect(platform::Machine& machine, int16_t x, int16_t y, int16_t width,
+                    int16_t height);

@@ -11,7 +11,8 @@ enum ButtonState : int16_t {
   kPressed = 1,
 };
 
-// Covers (x, y) to (x + 8 * length + 52, y + 23); the two outermost rows and columns stay untouched.
+// Covers (x, y) to (x + 8 * length + 52, y + 23); the two outermost rows and columns stay
+// untouched.
 void DrawButton(platform::Machine& machine, int16_t x, int16_t y, int16_t state,
                 const std::string& caption);
 
