@@ -1,41 +1,17 @@
 // Sequential text files: delimited items read from a file and appended to it, under file numbers.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace platform {
 
 class FileLock;
 struct Machine;
-
-// The seam between the file services and the operating system. Each call returns what the POSIX
-// call of the same name returns and sets errno on failure; a test overrides one to fail it.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  virtual int Open(const char* path, int flags, mode_t mode);
-  virtual ssize_t Read(int fd, void* buffer, size_t count);
-  virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
-  virtual ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset);
-  virtual int Fsync(int fd);
-  virtual int Ftruncate(int fd, off_t length);
-  virtual int Flock(int fd, int operation);
-  virtual int Fstat(int fd, struct stat* status);
-  virtual int Stat(const char* path, struct stat* status);
-  virtual int Close(int fd);
-  // The clock and the pause of the wait for a lock.
-  virtual uint64_t MonotonicMs();
-  virtual void SleepMs(uint32_t ms);
-};
-
-// The real operating system.
-FileSystem& PosixFileSystem();
 
 enum FileMode : int16_t {
   kInputMode = 1,
