@@ -7,6 +7,7 @@
 
 #include "platform/file_append.h"
 #include "platform/file_lock.h"
+#include "platform/file_table.h"
 #include "platform/item_reader.h"
 #include "platform/item_writer.h"
 #include "platform/machine.h"

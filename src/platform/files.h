@@ -1,9 +1,7 @@
 // Sequential text files: delimited items read from a file and appended to it, under file numbers.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -18,31 +16,8 @@ enum FileMode : int16_t {
   kAppendMode = 8,
 };
 
-struct OpenFileState;  // one open file: its descriptor, mode, and reader or pending bytes
-
 // File numbers run from 1 to 255; the wizard uses 1.
 inline constexpr int16_t kMaxFileNumber = 255;
-
-// Where the stream of the last input file closed ended (its first byte 26, or its end), and what
-// the file looked like, so that appending to the same file unchanged since need not search a
-// long list a second time for its end mark.
-struct StreamEnd {
-  bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-  uint64_t offset = 0;
-};
-
-struct FileTable {
-  FileTable();
-  ~FileTable();
-  // By number; empty where the number is free. An array, since every item read looks here.
-  std::array<std::unique_ptr<OpenFileState>, kMaxFileNumber + 1> open;
-  StreamEnd last_input_end;
-};
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
 //
