@@ -2,13 +2,29 @@
 // piece that is undone when it fails.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace platform {
+
+// Where the stream of the last input file closed ended (its first byte 26, or its end), and what
+// the file looked like, so that appending to the same file unchanged since need not search a
+// long list a second time for its end mark.
+struct StreamEnd {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  uint64_t offset = 0;
+};
 
 struct AppendPlace {
   uint64_t offset = 0;    // where the new bytes start

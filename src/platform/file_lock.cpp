@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/retry.h"

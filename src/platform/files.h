@@ -1,72 +1,23 @@
 // Sequential text files: delimited items read from a file and appended to it, under file numbers.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace platform {
 
 class FileLock;
 struct Machine;
 
-// The seam between the file services and the operating system. Each call returns what the POSIX
-// call of the same name returns and sets errno on failure; a test overrides one to fail it.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  virtual int Open(const char* path, int flags, mode_t mode);
-  virtual ssize_t Read(int fd, void* buffer, size_t count);
-  virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
-  virtual ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset);
-  virtual int Fsync(int fd);
-  virtual int Ftruncate(int fd, off_t length);
-  virtual int Flock(int fd, int operation);
-  virtual int Fstat(int fd, struct stat* status);
-  virtual int Stat(const char* path, struct stat* status);
-  virtual int Close(int fd);
-  // The clock and the pause of the wait for a lock.
-  virtual uint64_t MonotonicMs();
-  virtual void SleepMs(uint32_t ms);
-};
-
-// The real operating system.
-FileSystem& PosixFileSystem();
-
 enum FileMode : int16_t {
   kInputMode = 1,
   kAppendMode = 8,
 };
 
-struct OpenFileState;  // one open file: its descriptor, mode, and reader or pending bytes
-
 // File numbers run from 1 to 255; the wizard uses 1.
 inline constexpr int16_t kMaxFileNumber = 255;
-
-// Where the stream of the last input file closed ended (its first byte 26, or its end), and what
-// the file looked like, so that appending to the same file unchanged since need not search a
-// long list a second time for its end mark.
-struct StreamEnd {
-  bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-  uint64_t offset = 0;
-};
-
-struct FileTable {
-  FileTable();
-  ~FileTable();
-  // By number; empty where the number is free. An array, since every item read looks here.
-  std::array<std::unique_ptr<OpenFileState>, kMaxFileNumber + 1> open;
-  StreamEnd last_input_end;
-};
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
 //

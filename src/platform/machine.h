@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/display.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/file_table.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory_window.h"

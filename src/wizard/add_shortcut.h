@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/host.h"
 
 struct ShortcutTexts {

@@ -1,0 +1,58 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+int FileSystem::Open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+ssize_t FileSystem::Read(int fd, void* buffer, size_t count) {
+  return ::read(fd, buffer, count);
+}
+ssize_t FileSystem::Pread(int fd, void* buffer, size_t count, off_t offset) {
+  return ::pread(fd, buffer, count, offset);
+}
+ssize_t FileSystem::Pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  return ::pwrite(fd, buffer, count, offset);
+}
+int FileSystem::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileSystem::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
+int FileSystem::Flock(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+int FileSystem::Fstat(int fd, struct stat* status) {
+  return ::fstat(fd, status);
+}
+int FileSystem::Stat(const char* path, struct stat* status) {
+  return ::stat(path, status);
+}
+int FileSystem::Close(int fd) {
+  return ::close(fd);
+}
+uint64_t FileSystem::MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+void FileSystem::SleepMs(uint32_t ms) {
+  timespec pause{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+FileSystem& PosixFileSystem() {
+  static FileSystem posix;
+  return posix;
+}
+
+}  // namespace platform

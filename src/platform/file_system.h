@@ -1,0 +1,35 @@
+// The seam between the file services and the operating system, at the bottom of the file layer.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Each call returns what the POSIX call of the same name returns and sets errno on failure; a
+// test overrides one to fail it.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, size_t count);
+  virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
+  virtual ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset);
+  virtual int Fsync(int fd);
+  virtual int Ftruncate(int fd, off_t length);
+  virtual int Flock(int fd, int operation);
+  virtual int Fstat(int fd, struct stat* status);
+  virtual int Stat(const char* path, struct stat* status);
+  virtual int Close(int fd);
+  // The clock and the pause of the wait for a lock.
+  virtual uint64_t MonotonicMs();
+  virtual void SleepMs(uint32_t ms);
+};
+
+// The real operating system.
+FileSystem& PosixFileSystem();
+
+}  // namespace platform
