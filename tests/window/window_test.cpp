@@ -131,11 +131,13 @@ class WindowRun {
     SCOPED_TRACE(moment);
     const RgbPicture headless = expected_picture ? *expected_picture : HeadlessPicture(script_);
     ASSERT_EQ(headless.width, 640);
-    const RgbPicture expected = Scaled(headless, Scale());
-    const WindowPlace picture_area{PictureX(), PictureY(), 640 * Scale(), 480 * Scale()};
     std::string difference;
     const Deadline deadline = SecondsFromNow(kWaitSeconds);
     do {
+      // A window manager may still be framing and moving the window: read its place afresh.
+      Place();
+      const RgbPicture expected = Scaled(headless, Scale());
+      const WindowPlace picture_area{PictureX(), PictureY(), 640 * Scale(), 480 * Scale()};
       difference = FirstDifference(x_.Grab(picture_area), expected);
       if (difference.empty()) {
         break;
