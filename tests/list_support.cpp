@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "exit_status.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "wizard/startup.h"
@@ -73,10 +74,7 @@ int ChildStatus(pid_t child) {
       return -1;
     }
   }
-  if (WIFSIGNALED(status)) {
-    return 1000 + WTERMSIG(status);
-  }
-  return WEXITSTATUS(status);
+  return ExitStatus(status);
 }
 
 int ChildStatusWithin(pid_t child, int limit_ms) {
@@ -85,7 +83,7 @@ int ChildStatusWithin(pid_t child, int limit_ms) {
     int status = 0;
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) {
-      return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+      return ExitStatus(status);
     }
     if (ended < 0 && errno != EINTR) {
       return -1;
