@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include "first_difference.h"
 #include "platform/headless/png_writer.h"
 #include "png_reader.h"
 #include "temp_dir.h"
@@ -33,15 +34,13 @@ TEST(WritePng, SavesEveryPaletteIndexAsItsExactColour) {
   EXPECT_TRUE(picture.colour_type == PNG_COLOR_TYPE_PALETTE ||
               picture.colour_type == PNG_COLOR_TYPE_RGB)
       << picture.colour_type;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const uint32_t expected = (x == 0 && y == 479) ? 0xFFFFFF : kPictureColours[x / 40];
-      if (picture.At(x, y) != expected) {
-        FAIL() << "first differing pixel (" << x << ", " << y << "): expected " << std::hex
-               << expected << ", got " << picture.At(x, y);
-      }
+  struct Stripes {
+    uint32_t At(int x, int y) const {
+      return (x == 0 && y == 479) ? 0xFFFFFF : kPictureColours[x / 40];
     }
-  }
+  };
+  const PixelDifference difference = ComparePixels(640, 480, picture, Stripes{});
+  EXPECT_EQ(difference.count, 0) << Describe(difference, ColourText::kRgb);
 }
 
 TEST(WritePng, ReportsAFileItCannotWrite) {
