@@ -10,13 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "exit_status.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "wizard/startup.h"
+#include "wizard_run.h"
 
 namespace list_test {
 
@@ -49,22 +46,8 @@ std::string FinishScript(const Texts& texts) {
 }
 
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs, const Texts& texts) {
-  std::vector<platform::headless::ScriptStep> steps;
-  platform::headless::ScriptError error;
-  if (!platform::headless::ParseScript(FinishScript(texts), steps, error)) {
-    throw std::runtime_error("bad finish script: " + error.reason);
-  }
-  std::ostringstream report;
-  platform::headless::HeadlessOptions options;
-  options.report = &report;
-  platform::headless::HeadlessHost host(std::move(steps), options);
-  RunResult result;
-  {
-    const WorkingDirectory inside(dir);
-    result.status = RunWizard(host, fs);
-  }
-  result.report = report.str();
-  return result;
+  const wizard_test::RunResult run = wizard_test::RunScript(dir, FinishScript(texts), fs);
+  return {run.status, run.report};
 }
 
 int ChildStatus(pid_t child) {

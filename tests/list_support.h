@@ -43,7 +43,7 @@ struct RunResult {
   std::string report;  // what the run-time error report wrote
 };
 
-// Runs the wizard in this process in `dir` until "Finish" ends it.
+// Runs the wizard in this process in `dir` until "Finish" ends it (wizard_run.h's RunScript).
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform::PosixFileSystem(),
                     const Texts& texts = {});
 
