@@ -13,6 +13,7 @@
 #include "platform/program_end.h"
 #include "pointer/mouse.h"
 #include "recording_host.h"
+#include "script_steps.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ using pixel_expect::PixelsAre;
 using pixel_expect::ScreenMatches;
 using platform::MouseSample;
 using platform::headless::ScriptStep;
+using script_steps::MoveStep;
+using script_steps::WaitStep;
 
 // The finished bevel, stated as its resulting rows and columns: light on top and left, dark on
 // the bottom and right, the face between, the caption at (x + 26, y + 8), or one pixel right and
@@ -135,24 +138,8 @@ TEST_F(DrawButtonTest, RaisedAfterPressedLeavesNoTrace) {
 }
 
 // "Next >" at (340, 288): the tracker's rectangle is (340, 288)-(440, 311), edges included.
-ScriptStep Move(int x, int y) {
-  ScriptStep step;
-  step.kind = ScriptStep::Kind::kMove;
-  step.x = static_cast<int16_t>(x);
-  step.y = static_cast<int16_t>(y);
-  return step;
-}
-
 ScriptStep ReleaseLeft() {
-  ScriptStep step;
-  step.kind = ScriptStep::Kind::kButtons;
-  step.buttons = platform::kLeftButton;
-  step.down = false;
-  return step;
-}
-
-ScriptStep Wait() {
-  return ScriptStep{};
+  return script_steps::ButtonStep(platform::kLeftButton, false);
 }
 
 struct PressCase {
@@ -169,11 +156,11 @@ TEST_F(PressButtonTest, PathsAndPointerBalance) {
   constexpr uint16_t kDown = platform::kLeftButton;
   constexpr uint16_t kRight = platform::kRightButton;
   const std::vector<PressCase> cases = {
-      {"release inside", {360, 300, kDown}, {Wait(), ReleaseLeft()}, false, false},
+      {"release inside", {360, 300, kDown}, {WaitStep(), ReleaseLeft()}, false, false},
       {"release inside, pointer shown", {360, 300, kDown}, {ReleaseLeft()}, true, false},
       {"release on the bottom right corner",
        {360, 300, kDown},
-       {Move(440, 311), Wait(), ReleaseLeft()},
+       {MoveStep(440, 311), WaitStep(), ReleaseLeft()},
        false,
        false},
       {"release on the top left corner", {340, 288, kDown}, {ReleaseLeft()}, false, false},
@@ -181,15 +168,19 @@ TEST_F(PressButtonTest, PathsAndPointerBalance) {
       // The right button is not looked at.
       {"release with the right button held",
        {360, 300, kDown | kRight},
-       {Wait(), ReleaseLeft()},
+       {WaitStep(), ReleaseLeft()},
        false,
        false},
       {"right button alone on entry", {360, 300, kRight}, {}, false, false},
-      {"dragged off to the right", {360, 300, kDown}, {Wait(), Move(441, 300)}, false, true},
-      {"dragged off below", {360, 300, kDown}, {Move(360, 312)}, false, true},
-      {"dragged off to the left", {360, 300, kDown}, {Move(339, 300)}, false, true},
-      {"dragged off above", {360, 300, kDown}, {Move(360, 287)}, false, true},
-      {"dragged off, pointer shown", {360, 300, kDown}, {Move(300, 300)}, true, true},
+      {"dragged off to the right",
+       {360, 300, kDown},
+       {WaitStep(), MoveStep(441, 300)},
+       false,
+       true},
+      {"dragged off below", {360, 300, kDown}, {MoveStep(360, 312)}, false, true},
+      {"dragged off to the left", {360, 300, kDown}, {MoveStep(339, 300)}, false, true},
+      {"dragged off above", {360, 300, kDown}, {MoveStep(360, 287)}, false, true},
+      {"dragged off, pointer shown", {360, 300, kDown}, {MoveStep(300, 300)}, true, true},
       {"entered up and outside", {300, 300, 0}, {}, false, true},
   };
   for (const PressCase& c : cases) {

@@ -16,22 +16,15 @@
 #include "png_reader.h"
 #include "replay_process.h"
 #include "temp_dir.h"
+#include "test_palette.h"
 
 namespace wizard_test {
 namespace {
 
 const std::filesystem::path kDemo = SOURCE_DIR "/demo";
 
-// The wizard's colours as a picture shows them: 6-bit levels 0, 21, 42 and 63 are the bytes 00,
-// 55, AA and FF.
-struct ShownColour {
-  int index;
-  uint32_t rgb;
-};
-constexpr ShownColour kShownColours[] = {
-    {kBlack, 0x000000},    {kBlue, 0x0000AA},  {kLightGrey, 0xAAAAAA},
-    {kDarkGrey, 0x555555}, {kWhite, 0xFFFFFF},
-};
+// The colours the wizard draws with; a picture shows each as the test palette gives it.
+constexpr int kWizardColours[] = {kBlack, kBlue, kLightGrey, kDarkGrey, kWhite};
 
 // The picture as palette indices, compared with the expected screen.
 ::testing::AssertionResult PictureShows(const std::filesystem::path& path,
@@ -48,16 +41,16 @@ constexpr ShownColour kShownColours[] = {
   auto screen = std::make_unique<platform::Surface>();
   for (int y = 0; y < platform::kScreenHeight; ++y) {
     for (int x = 0; x < platform::kScreenWidth; ++x) {
-      const ShownColour* shown = nullptr;
-      for (const ShownColour& colour : kShownColours) {
-        shown = colour.rgb == picture.At(x, y) ? &colour : shown;
+      const int* shown = nullptr;
+      for (const int& index : kWizardColours) {
+        shown = kPictureColours[index] == picture.At(x, y) ? &index : shown;
       }
       if (shown == nullptr) {
         return ::testing::AssertionFailure()
                << path << ": colour " << std::hex << picture.At(x, y) << std::dec << " at (" << x
                << ", " << y << ") is none the wizard draws with";
       }
-      screen->Set(x, y, static_cast<uint8_t>(shown->index));
+      screen->Set(x, y, static_cast<uint8_t>(*shown));
     }
   }
   return pixel_expect::ScreenMatches(*screen, expected);

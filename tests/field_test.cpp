@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "recording_host.h"
+#include "script_steps.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using platform::CharacterKey;
 using platform::ExtendedKey;
 using platform::Key;
 using platform::headless::ScriptStep;
+using script_steps::KeySteps;
 
 struct Field {
   int x, y, width, max_length;
@@ -96,17 +98,6 @@ std::vector<std::string> TypedEvents(const std::string& typed, const std::string
     events.push_back(area);
   }
   return events;
-}
-
-std::vector<ScriptStep> KeySteps(const std::vector<Key>& keys) {
-  std::vector<ScriptStep> steps;
-  for (const Key& key : keys) {
-    ScriptStep step;
-    step.kind = ScriptStep::Kind::kKey;
-    step.text = key;
-    steps.push_back(step);
-  }
-  return steps;
 }
 
 class EditFieldTest : public PaintedScreenTest {

@@ -13,48 +13,19 @@
 #include "platform/line.h"
 #include "png_reader.h"
 #include "pointer/mouse.h"
+#include "script_steps.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
 
 using namespace platform;
-using Step = platform::headless::ScriptStep;
+using script_steps::KeyStep;
+using script_steps::MoveStep;
+using script_steps::ShotStep;
+using script_steps::Step;
+using script_steps::TypeStep;
+using script_steps::WaitStep;
 
 namespace {
-
-Step KeyStep(char c) {
-  Step step;
-  step.kind = Step::Kind::kKey;
-  step.text = std::string(1, c);
-  return step;
-}
-
-Step MoveStep(int16_t x, int16_t y) {
-  Step step;
-  step.kind = Step::Kind::kMove;
-  step.x = x;
-  step.y = y;
-  return step;
-}
-
-Step WaitStep(uint32_t count) {
-  Step step;
-  step.count = count;
-  return step;
-}
-
-Step TypeStep(const std::string& text) {
-  Step step;
-  step.kind = Step::Kind::kType;
-  step.text = text;
-  return step;
-}
-
-Step ShotStep(const std::string& name) {
-  Step step;
-  step.kind = Step::Kind::kShot;
-  step.text = name;
-  return step;
-}
 
 TEST(HeadlessClock, EachKeyFallsDueAtItsStepAndTheScriptEndsAt16TimesStepsPlus1) {
   HeadlessMachine run({KeyStep('a'), Step{}, KeyStep('b'), KeyStep('c')});
@@ -178,11 +149,8 @@ TEST(HeadlessClock, WaitsAndTypedTextsTakeASlotForEachCountAndCharacter) {
 
 // Keys left unread hold off the end only for kStuckMs: then the run ends, saying what was left.
 TEST(HeadlessClock, AProgramThatReadsNoKeyEndsTenSecondsAfterTheScript) {
-  Step down;
-  down.kind = Step::Kind::kButtons;
-  down.buttons = kLeftButton;
-  down.down = true;
-  HeadlessMachine run({MoveStep(7, 8), down, KeyStep('a'), KeyStep('b')});
+  HeadlessMachine run(
+      {MoveStep(7, 8), script_steps::ButtonStep(kLeftButton, true), KeyStep('a'), KeyStep('b')});
   run.machine.shared.mouseRoutine = BuildMouseRoutine();
   int16_t left = 0, right = 0, x = 0, y = 0;
   const auto end = EndOf([&] {

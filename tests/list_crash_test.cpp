@@ -98,7 +98,7 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
       WriteBytes(path, test.list);
       const std::string inject =
           "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence);
-      ASSERT_EQ(RunProgram(dir.Path(), Traced({"-o", "/dev/null", "-e", inject})), 1000 + SIGKILL)
+      ASSERT_EQ(RunProgram(dir.Path(), Traced({"-o", "/dev/null", "-e", inject})), 128 + SIGKILL)
           << where;
       const std::string killed = ReadBytes(path).value_or("");
       const bool written = Visible(killed) == first + record;

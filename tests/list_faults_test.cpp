@@ -213,7 +213,7 @@ TEST(ListFaults, SignalsWaitUntilTheRecordIsWritten) {
         ::_exit(0);
       }
       // The signal still ends the process, once the record is in; a broken pipe is ignored.
-      EXPECT_EQ(list_test::ChildStatus(child), signal == SIGPIPE ? 0 : 1000 + signal)
+      EXPECT_EQ(list_test::ChildStatus(child), signal == SIGPIPE ? 0 : 128 + signal)
           << test.name << ", " << signal;
       EXPECT_EQ(ReadBytes(dir.File("desktop")), test.after) << test.name << ", " << signal;
     }

@@ -10,12 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "wizard/startup.h"
+#include "exit_status.h"
+#include "wizard_run.h"
 
 namespace list_test {
 
@@ -48,22 +46,8 @@ std::string FinishScript(const Texts& texts) {
 }
 
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs, const Texts& texts) {
-  std::vector<platform::headless::ScriptStep> steps;
-  platform::headless::ScriptError error;
-  if (!platform::headless::ParseScript(FinishScript(texts), steps, error)) {
-    throw std::runtime_error("bad finish script: " + error.reason);
-  }
-  std::ostringstream report;
-  platform::headless::HeadlessOptions options;
-  options.report = &report;
-  platform::headless::HeadlessHost host(std::move(steps), options);
-  RunResult result;
-  {
-    const WorkingDirectory inside(dir);
-    result.status = RunWizard(host, fs);
-  }
-  result.report = report.str();
-  return result;
+  const wizard_test::RunResult run = wizard_test::RunScript(dir, FinishScript(texts), fs);
+  return {run.status, run.report};
 }
 
 int ChildStatus(pid_t child) {
@@ -73,10 +57,7 @@ int ChildStatus(pid_t child) {
       return -1;
     }
   }
-  if (WIFSIGNALED(status)) {
-    return 1000 + WTERMSIG(status);
-  }
-  return WEXITSTATUS(status);
+  return ExitStatus(status);
 }
 
 int ChildStatusWithin(pid_t child, int limit_ms) {
@@ -85,7 +66,7 @@ int ChildStatusWithin(pid_t child, int limit_ms) {
     int status = 0;
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child) {
-      return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+      return ExitStatus(status);
     }
     if (ended < 0 && errno != EINTR) {
       return -1;

@@ -43,11 +43,11 @@ struct RunResult {
   std::string report;  // what the run-time error report wrote
 };
 
-// Runs the wizard in this process in `dir` until "Finish" ends it.
+// Runs the wizard in this process in `dir` until "Finish" ends it (wizard_run.h's RunScript).
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform::PosixFileSystem(),
                     const Texts& texts = {});
 
-// The exit status of a finished child process, or 1000 + the signal that killed it.
+// The exit status of a finished child process, or 128 + the signal that killed it.
 int ChildStatus(pid_t child);
 // The same, but a child still running after `limit_ms` is killed and kTimedOut returned: for runs
 // that could hang.

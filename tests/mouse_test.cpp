@@ -8,6 +8,7 @@
 #include "headless_machine.h"
 #include "platform/mouse_driver.h"
 #include "pointer/mouse.h"
+#include "script_steps.h"
 #include "wizard/startup.h"
 
 using namespace platform;
@@ -161,20 +162,8 @@ struct Sight {
 
 TEST(MouseDriver, EachStatusRequestSeesTheStateTheScriptHasSetByThen) {
   using Step = headless::ScriptStep;
-  auto move = [](int16_t x, int16_t y) {
-    Step step;
-    step.kind = Step::Kind::kMove;
-    step.x = x;
-    step.y = y;
-    return step;
-  };
-  auto button = [](bool down) {
-    Step step;
-    step.kind = Step::Kind::kButtons;
-    step.buttons = kLeftButton;
-    step.down = down;
-    return step;
-  };
+  const auto move = script_steps::MoveStep;
+  const auto button = [](bool down) { return script_steps::ButtonStep(kLeftButton, down); };
   // Slots due at 16, 32, 48 and 64 ms.
   const std::vector<Step> steps = {move(100, 50), button(true), button(false), move(30, 40)};
   struct Case {

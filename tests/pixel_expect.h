@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "first_difference.h"
 #include "platform/memory_window.h"
 #include "platform/surface.h"
 
@@ -101,29 +102,11 @@ class ExpectedScreen {
 // colours, and how many pixels differ within which bounds.
 inline ::testing::AssertionResult ScreenMatches(const platform::Surface& actual,
                                                 const ExpectedScreen& expected) {
-  int count = 0;
-  int first_x = -1, first_y = -1;
-  platform::Rect bounds;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (actual.At(x, y) != expected.At(x, y)) {
-        if (count++ == 0) {
-          first_x = x;
-          first_y = y;
-        }
-        bounds.Unite({x, y, x, y});
-      }
-    }
-  }
-  if (count == 0) {
+  const PixelDifference difference = ComparePixels(kScreenWidth, kScreenHeight, actual, expected);
+  if (difference.count == 0) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << "first differing pixel (" << first_x << ", " << first_y << "): expected colour "
-         << expected.At(first_x, first_y) << ", got "
-         << static_cast<int>(actual.At(first_x, first_y)) << "; " << count
-         << " pixel(s) differ within (" << bounds.x1 << ", " << bounds.y1 << ")-(" << bounds.x2
-         << ", " << bounds.y2 << ")";
+  return ::testing::AssertionFailure() << Describe(difference, ColourText::kIndex);
 }
 
 // Two screens drawn by different means that must be the same.

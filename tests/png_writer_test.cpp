@@ -3,19 +3,15 @@
 
 #include <png.h>
 
+#include "first_difference.h"
 #include "platform/headless/png_writer.h"
 #include "png_reader.h"
 #include "temp_dir.h"
+#include "test_palette.h"
 
 using namespace platform;
 
 namespace {
-
-// The default palette as it must appear in a picture, index by index.
-const uint32_t kRgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 TEST(WritePng, SavesEveryPaletteIndexAsItsExactColour) {
   // Sixteen columns of 40 pixels, column i in colour i, and a mark of colour 15 at (0, 479).
@@ -38,15 +34,13 @@ TEST(WritePng, SavesEveryPaletteIndexAsItsExactColour) {
   EXPECT_TRUE(picture.colour_type == PNG_COLOR_TYPE_PALETTE ||
               picture.colour_type == PNG_COLOR_TYPE_RGB)
       << picture.colour_type;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const uint32_t expected = (x == 0 && y == 479) ? 0xFFFFFF : kRgb[x / 40];
-      if (picture.At(x, y) != expected) {
-        FAIL() << "first differing pixel (" << x << ", " << y << "): expected " << std::hex
-               << expected << ", got " << picture.At(x, y);
-      }
+  struct Stripes {
+    uint32_t At(int x, int y) const {
+      return (x == 0 && y == 479) ? 0xFFFFFF : kPictureColours[x / 40];
     }
-  }
+  };
+  const PixelDifference difference = ComparePixels(640, 480, picture, Stripes{});
+  EXPECT_EQ(difference.count, 0) << Describe(difference, ColourText::kRgb);
 }
 
 TEST(WritePng, ReportsAFileItCannotWrite) {

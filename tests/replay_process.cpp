@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "exit_status.h"
 #include "temp_dir.h"
 
 namespace {
@@ -86,7 +87,7 @@ ReplayResult RunProcess(const std::string& program, const std::filesystem::path&
   }
   const int wait_status = WaitForChild(child, limits.kill_after_ms);
   ReplayResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.status = ExitStatus(wait_status);
   result.out = io.Read("stdout");
   result.err = io.Read("stderr");
   return result;

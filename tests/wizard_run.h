@@ -33,6 +33,7 @@ struct RunResult {
   std::vector<std::string> events;  // the trace's events without their times
   platform::Surface screen;         // as the run left it
   bool pointer_visible = false;
+  std::string report;  // what the run-time error report wrote
 
   // "end normal", "end script" or "end error N".
   std::string End() const { return events.empty() ? "" : events.back(); }
@@ -46,8 +47,9 @@ struct RunResult {
 };
 
 // Runs the wizard on the script with `folder` as the working directory, so that it reads and
-// appends `folder`/desktop.
-inline RunResult RunScript(const std::filesystem::path& folder, const std::string& script) {
+// appends `folder`/desktop through `fs`.
+inline RunResult RunScript(const std::filesystem::path& folder, const std::string& script,
+                           platform::FileSystem& fs = platform::PosixFileSystem()) {
   RunResult result;
   std::vector<platform::headless::ScriptStep> steps;
   platform::headless::ScriptError error;
@@ -63,8 +65,9 @@ inline RunResult RunScript(const std::filesystem::path& folder, const std::strin
   platform::headless::HeadlessHost host(std::move(steps), options);
   {
     WorkingDirectory guard(folder.string());
-    result.status = RunWizard(host);
+    result.status = RunWizard(host, fs);
   }
+  result.report = report.str();
   result.screen = host.FinalSurface();
   result.pointer_visible = host.PointerVisible();
   std::istringstream lines(trace.str());

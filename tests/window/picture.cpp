@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "first_difference.h"
 #include "platform/memory_window.h"
 #include "png_reader.h"
 
@@ -43,18 +44,7 @@ std::string FirstDifference(const RgbPicture& actual, const RgbPicture& expected
             << "x" << expected.height;
     return message.str();
   }
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) {
-      if (actual.At(x, y) != expected.At(x, y)) {
-        char colours[64];
-        std::snprintf(colours, sizeof colours, "%06X, expected %06X", actual.At(x, y),
-                      expected.At(x, y));
-        message << "first differing pixel (" << x << ", " << y << "): " << colours;
-        return message.str();
-      }
-    }
-  }
-  return {};
+  return Describe(ComparePixels(actual.width, actual.height, actual, expected), ColourText::kRgb);
 }
 
 void DrawConsoleText(RgbPicture& picture, std::string_view bytes) {

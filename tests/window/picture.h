@@ -32,7 +32,8 @@ RgbPicture Scaled(const RgbPicture& picture, int scale);
 // The top left width x height of the picture.
 RgbPicture Cropped(const RgbPicture& picture, int width, int height);
 
-// Empty when the pictures are the same; otherwise the first differing pixel with both colours.
+// Empty when the pictures are the same; otherwise their sizes, or the first differing pixel with
+// both colours and how many differ (first_difference.h).
 std::string FirstDifference(const RgbPicture& actual, const RgbPicture& expected);
 
 // The report as a text console shows it: from the top left in 8x8 cells, white on black, each

@@ -18,36 +18,13 @@ for tool in Xvfb xdotool evilwm; do
   command -v "$tool" >/dev/null || { echo "run_window_tests: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-servers=()
-cleanup() {
-  for server in "${servers[@]}"; do
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-start_xvfb() {  # NAME SIZE
-  mkfifo "$work/$1"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$2x24" 3>"$work/$1" 2>"$work/$1.log" &
-  servers+=($!)
-}
-read_display() {  # NAME
-  local number
-  if ! read -r -t 10 number <"$work/$1"; then
-    echo "run_window_tests: Xvfb did not start" >&2
-    cat "$work/$1.log" >&2
-    exit 1
-  fi
-  echo ":$number"
-}
-start_xvfb small 1024x768
-DISPLAY=$(read_display small)
-start_xvfb large 1920x1200
-LARGE_DISPLAY=$(read_display large)
+# shellcheck source=tests/xvfb.sh
+source "$(dirname "$0")/../xvfb.sh"
+trap xvfb_stop EXIT
+xvfb_start small 1024x768
+DISPLAY=$(xvfb_display small)
+xvfb_start large 1920x1200
+LARGE_DISPLAY=$(xvfb_display large)
 export DISPLAY LARGE_DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # In a sanitizer build, leaks inside the system libraries under SDL are not the program's.

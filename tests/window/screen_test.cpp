@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "picture.h"
-#include "platform/palette.h"
+#include "test_palette.h"
 #include "x_screen.h"
 
 namespace platform::sdl {
@@ -27,8 +27,7 @@ RgbPicture Expected(const Surface& surface) {
   picture.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const Rgb colour = kDefaultPalette[surface.At(x, y)];
-      picture.Set(x, y, (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | colour.b);
+      picture.Set(x, y, kPictureColours[surface.At(x, y)]);
     }
   }
   return picture;

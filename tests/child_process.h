@@ -1,4 +1,4 @@
-// Child processes for the window tests: the wizard itself, the replay tool and xdotool.
+// Child processes for the tests: the wizard itself, the replay tool and tools such as xdotool.
 #pragma once
 
 #include <sys/types.h>

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "exit_status.h"
+
 extern char** environ;
 
 namespace {
@@ -99,7 +101,7 @@ bool ChildProcess::Running() {
   }
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = ExitStatus(status);
     return false;
   }
   return true;
