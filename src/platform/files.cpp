@@ -283,6 +283,10 @@ void ReadStringItem(Machine& machine, int16_t number, std::string& value) {
   ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadString(value); });
 }
 
+void SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape) {
+  ReadOrFail(machine, number, [&](ItemReader& reader) { reader.SkipPlainRecords(shape); });
+}
+
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last) {
   AppendIntegerItem(FileOpenAs(machine, number, kAppendMode).pending, value, last);
 }

@@ -16,12 +16,21 @@ bool IsLineEnd(int byte) {
   return byte == '\r' || byte == '\n';
 }
 
+// The fast path reads the buffer in blocks of 64 bytes, fastest where they lie on 64 bytes.
+constexpr size_t kAlignment = 64;
+
+char* Aligned(char* storage) {
+  const size_t past = reinterpret_cast<uintptr_t>(storage) % kAlignment;
+  return storage + (past == 0 ? 0 : kAlignment - past);
+}
+
 }  // namespace
 
 ItemReader::ItemReader(ByteSource& source, size_t buffer_size)
     : source_(source),
-      buffer_(new char[buffer_size > 0 ? buffer_size : 1]),
-      capacity_(buffer_size > 0 ? buffer_size : 1) {}
+      capacity_(buffer_size > 0 ? buffer_size : 1),
+      storage_(std::make_unique<char[]>(kAlignment + capacity_)),
+      buffer_(Aligned(storage_.get())) {}
 
 bool ItemReader::Refill() {
   if (source_done_) {
@@ -29,10 +38,10 @@ bool ItemReader::Refill() {
   }
   consumed_before_buffer_ += length_;
   position_ = 0;
-  length_ = std::min(source_.Fill(buffer_.get(), capacity_), capacity_);
-  const void* mark = std::memchr(buffer_.get(), kEndMark, length_);
+  length_ = std::min(source_.Fill(buffer_, capacity_), capacity_);
+  const void* mark = std::memchr(buffer_, kEndMark, length_);
   if (mark != nullptr) {
-    length_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
+    length_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_);
     source_done_ = true;
   }
   source_done_ = source_done_ || length_ == 0;
@@ -41,6 +50,18 @@ bool ItemReader::Refill() {
 
 bool ItemReader::AtEnd() {
   return Peek() == kEnd;
+}
+
+uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
+  if (position_ == length_ && !Refill()) {
+    return 0;
+  }
+  if (plain_ == nullptr) {
+    plain_ = std::make_unique<PlainRecords>();
+  }
+  const PlainRecords::Passed passed = plain_->Skip(buffer_, position_, length_, shape);
+  position_ = passed.end;
+  return passed.records;
 }
 
 // Consumes the carriage return or line feed that ends a line, and the line feed after a
@@ -70,18 +91,18 @@ void ItemReader::SkipBlanksAndSeparator() {
 // Takes the separator after an item that ends at `next`, a comma or a line end, when it lies in
 // the buffer; the full rule otherwise.
 inline void ItemReader::EndItemAt(const char* next) {
-  const char* const end = buffer_.get() + length_;
+  const char* const end = buffer_ + length_;
   if (end - next >= 2) {
     if (*next == ',' || *next == '\n') {
-      position_ = static_cast<size_t>(next + 1 - buffer_.get());
+      position_ = static_cast<size_t>(next + 1 - buffer_);
       return;
     }
     if (*next == '\r') {
-      position_ = static_cast<size_t>(next + (next[1] == '\n' ? 2 : 1) - buffer_.get());
+      position_ = static_cast<size_t>(next + (next[1] == '\n' ? 2 : 1) - buffer_);
       return;
     }
   }
-  position_ = static_cast<size_t>(next - buffer_.get());
+  position_ = static_cast<size_t>(next - buffer_);
   SkipBlanksAndSeparator();
 }
 
@@ -91,7 +112,7 @@ void ItemReader::ReadInteger(int16_t& value) {
   // to five digits and a comma or line end. Anything else is left to the full reading.
   constexpr size_t kWordWindow = 9;  // a minus and eight bytes
   if (length_ - position_ >= kWordWindow) {
-    const char* next = buffer_.get() + position_;
+    const char* next = buffer_ + position_;
     const bool negative = *next == '-';
     next += negative ? 1 : 0;
     const size_t digits = LeadingDigits(next);
@@ -147,7 +168,7 @@ void ItemReader::ReadString(std::string& value) {
   }
   Skip();
   // A quoted text that lies whole in the buffer, as nearly every one does, is taken in one piece.
-  const char* const text = buffer_.get() + position_;
+  const char* const text = buffer_ + position_;
   const size_t available = length_ - position_;
   const auto* quote = static_cast<const char*>(std::memchr(text, '"', available));
   if (quote != nullptr && static_cast<size_t>(quote - text) <= kMaxTextLength) {
@@ -165,7 +186,7 @@ void ItemReader::ReadQuotedText(std::string& value) {
     if (position_ == length_ && !Refill()) {
       return;
     }
-    const char* begin = buffer_.get() + position_;
+    const char* begin = buffer_ + position_;
     const size_t available = length_ - position_;
     const auto* quote = static_cast<const char*>(std::memchr(begin, '"', available));
     const size_t span = quote != nullptr ? static_cast<size_t>(quote - begin) : available;
