@@ -177,6 +177,8 @@ std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string&
     state.reset();
     RunTimeError(machine, ErrorForErrno(EISDIR));
   }
+  // A hint only: the kernel then reads ahead further. Its failure changes nothing.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   state->source = std::make_unique<FileByteSource>(machine.fs, fd);
   state->reader = std::make_unique<ItemReader>(*state->source, kReadBufferSize);
   return state;
