@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WIZARD_HAVE_SSSE3_PATH 1
@@ -54,7 +56,7 @@ namespace {
 
 bool HasVectorRowPath() {
 #ifdef WIZARD_HAVE_SSSE3_PATH
-  static const bool has = __builtin_cpu_supports("ssse3");
+  static const bool has = CpuHas(CpuFeature::kSsse3);
   return has;
 #else
   return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cpu_features.h"
 #include "platform/item_reader.h"
 #include "platform/number_text.h"
 #include "platform/plain_blocks.h"
@@ -176,10 +177,8 @@ bool PlainPathAvailable(PlainPath path) {
     case PlainPath::kSse2:
       return true;  // every x86-64 machine has it
     case PlainPath::kAvx2:
-      __builtin_cpu_init();
-      return Avx2BlocksBuilt() && __builtin_cpu_supports("avx2") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("pclmul") &&
-             __builtin_cpu_supports("popcnt");
+      return Avx2BlocksBuilt() && CpuHas(CpuFeature::kAvx2) && CpuHas(CpuFeature::kBmi2) &&
+             CpuHas(CpuFeature::kPclmul) && CpuHas(CpuFeature::kPopcnt);
 #else
     case PlainPath::kSse2:
     case PlainPath::kAvx2:
@@ -192,10 +191,8 @@ bool PlainPathAvailable(PlainPath path) {
 PlainPath FastestPlainPath() {
   static const PlainPath fastest = [] {
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    // These run PDEP in microcode, slower than the whole block by words.
-    const bool slow_deposit = __builtin_cpu_is("znver1") || __builtin_cpu_is("znver2");
-    if (!slow_deposit && PlainPathAvailable(PlainPath::kAvx2)) {
+    // Where PDEP runs in microcode the block takes longer than through SSE2.
+    if (!CpuDepositsSlowly() && PlainPathAvailable(PlainPath::kAvx2)) {
       return PlainPath::kAvx2;
     }
     return PlainPath::kSse2;
