@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
-#include <iostream>
+#include <cstdio>
+#include <ostream>
 
 #include "platform/headless/png_writer.h"
 #include "platform/machine.h"
@@ -11,11 +12,15 @@ namespace platform::headless {
 HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options)
     : steps_(std::move(steps)), options_(std::move(options)) {}
 
-bool HeadlessHost::EnterGraphicsMode() { return true; }
+bool HeadlessHost::EnterGraphicsMode() {
+  return true;
+}
 
 void HeadlessHost::LeaveGraphicsMode(Machine& machine) {
-  final_surface_ = machine.display.surface;
-  SaveShot(final_surface_, "final.png");
+  if (options_.keep_final_surface) {
+    final_surface_ = std::make_unique<Surface>(machine.display.surface);
+  }
+  SaveShot(machine.display.surface, "final.png");
 }
 
 void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
@@ -33,8 +38,8 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
 
 void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
   using Kind = ScriptStep::Kind;
-  MouseSample sample = machine.mouse.pending.empty() ? machine.mouse.state
-                                                     : machine.mouse.pending.back();
+  MouseSample sample =
+      machine.mouse.pending.empty() ? machine.mouse.state : machine.mouse.pending.back();
   switch (step.kind) {
     case Kind::kMove:
       sample.x = step.x;
@@ -42,7 +47,8 @@ void HeadlessHost::ApplyStep(Machine& machine, const ScriptStep& step) {
       QueueMouseSample(machine, sample);
       break;
     case Kind::kButtons:
-      sample.buttons = step.down ? (sample.buttons | step.buttons) : (sample.buttons & ~step.buttons);
+      sample.buttons =
+          step.down ? (sample.buttons | step.buttons) : (sample.buttons & ~step.buttons);
       QueueMouseSample(machine, sample);
       break;
     case Kind::kKey:
@@ -82,9 +88,15 @@ void HeadlessHost::StartTone(int frequency_hz, float duration_ticks) {
 }
 
 void HeadlessHost::WriteReport(std::string_view bytes) {
-  std::ostream& out = options_.report ? *options_.report : std::cout;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
+  if (options_.report != nullptr) {
+    options_.report->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    options_.report->flush();
+    return;
+  }
+  // Through stdio: the standard streams of <iostream> cost every start of the replay tool the
+  // set-up of their locales, a tenth of a bare process's start-up.
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
 }
 
 void HeadlessHost::Trace(std::string_view event) {
