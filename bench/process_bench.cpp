@@ -1,6 +1,8 @@
 // The whole-process figures, each run started with posix_spawn and timed from the spawn to the
 // end of its wait: "Finish" on a long and a short list beside `wc -l` of the long one (with the
-// peak memory of each Finish from wait4), and the replay's start-up beside /bin/true.
+// peak memory of each Finish from wait4), and the replay's start-up beside /bin/true. Each
+// iteration's time is the median of several runs, so that a run that waited for the processor
+// while other work took it moves the figure no more than any other run.
 //
 // Own options, before Google Benchmark's: --work DIR (where the lists live), --records N (the long
 // list's length), --quick (each benchmark once, for a smoke run).
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +74,26 @@ Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
   return finished;
 }
 
+// Runs in one iteration; 1 for a smoke run.
+int Samples(int runs) {
+  return options.quick ? 1 : runs;
+}
+
+// The median of the seconds that `run_once` returns for `runs` runs; negative when one failed.
+template <typename RunOnce>
+double MedianSeconds(int runs, RunOnce run_once) {
+  std::vector<double> seconds;
+  for (int i = 0; i < runs; ++i) {
+    seconds.push_back(run_once());
+    if (seconds.back() < 0) {
+      return -1;
+    }
+  }
+  std::sort(seconds.begin(), seconds.end());
+  const size_t n = seconds.size();
+  return n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+}
+
 // Record i of the benchmark's lists, about 60 bytes.
 std::string Record(long i) {
   return std::to_string(100 + i % 30000) + "," + std::to_string(60 + i % 30000) + ",\"ICONS\\I" +
@@ -121,12 +144,15 @@ void BM_WcLines(benchmark::State& state) {
   const fs::path dir = options.work / "long";
   MakeList(dir, options.records);
   for (auto _ : state) {
-    const Finished run = Run({"/usr/bin/wc", "-l", "desktop"}, dir);
-    if (run.status != 0) {
+    const double seconds = MedianSeconds(Samples(5), [&] {
+      const Finished run = Run({"/usr/bin/wc", "-l", "desktop"}, dir);
+      return run.status == 0 ? run.seconds : -1;
+    });
+    if (seconds < 0) {
       state.SkipWithError("wc -l failed");
       return;
     }
-    state.SetIterationTime(run.seconds);
+    state.SetIterationTime(seconds);
   }
 }
 
@@ -135,24 +161,29 @@ void Finish(benchmark::State& state, const fs::path& dir, long records) {
   WriteFinishScript(dir);
   const fs::path list = dir / "desktop";
   long max_rss_kb = 0;
+  std::string failure;
   for (auto _ : state) {
-    const Finished run = Run({WIZARD_REPLAY, "finish.script"}, dir);
-    state.PauseTiming();
-    std::error_code error;
-    const auto grown = fs::file_size(list, error);
-    // Back to the list as it was, for the next run.
-    if (truncate(list.c_str(), size) != 0) {
-      state.SkipWithError("cannot cut the list back to its length");
+    const double seconds = MedianSeconds(Samples(5), [&] {
+      const Finished run = Run({WIZARD_REPLAY, "finish.script"}, dir);
+      std::error_code error;
+      const auto grown = fs::file_size(list, error);
+      // Back to the list as it was, for the next run.
+      if (truncate(list.c_str(), size) != 0) {
+        failure = "cannot cut the list back to its length";
+        return -1.0;
+      }
+      if (run.status != 0 || error || grown <= static_cast<uintmax_t>(size)) {
+        failure = "Finish appended no record (exit status " + std::to_string(run.status) + ")";
+        return -1.0;
+      }
+      max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+      return run.seconds;
+    });
+    if (seconds < 0) {
+      state.SkipWithError(failure.c_str());
       return;
     }
-    state.ResumeTiming();
-    if (run.status != 0 || error || grown <= static_cast<uintmax_t>(size)) {
-      state.SkipWithError(
-          ("Finish appended no record (exit status " + std::to_string(run.status) + ")").c_str());
-      return;
-    }
-    state.SetIterationTime(run.seconds);
-    max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+    state.SetIterationTime(seconds);
   }
   state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
 }
@@ -167,8 +198,8 @@ void BM_FinishShortList(benchmark::State& state) {
 
 void BM_StartTrue(benchmark::State& state) {
   for (auto _ : state) {
-    const Finished run = Run({"/bin/true"}, options.work);
-    state.SetIterationTime(run.seconds);
+    state.SetIterationTime(
+        MedianSeconds(Samples(9), [] { return Run({"/bin/true"}, options.work).seconds; }));
   }
 }
 
@@ -177,12 +208,15 @@ void BM_StartReplay(benchmark::State& state) {
   fs::create_directories(options.work);
   std::ofstream(options.work / "one-step.script") << "wait 1\n";
   for (auto _ : state) {
-    const Finished run = Run({WIZARD_REPLAY, "one-step.script"}, options.work);
-    if (run.status != 0) {
+    const double seconds = MedianSeconds(Samples(9), [] {
+      const Finished run = Run({WIZARD_REPLAY, "one-step.script"}, options.work);
+      return run.status == 0 ? run.seconds : -1;
+    });
+    if (seconds < 0) {
       state.SkipWithError("wizard-replay failed");
       return;
     }
-    state.SetIterationTime(run.seconds);
+    state.SetIterationTime(seconds);
   }
 }
 
@@ -203,19 +237,17 @@ int main(int argc, char** argv) {
     }
   }
   auto count = [](int iterations) { return options.quick ? 1 : iterations; };
-  benchmark::RegisterBenchmark("BM_WcLines", BM_WcLines)->UseManualTime()->Iterations(count(3));
+  benchmark::RegisterBenchmark("BM_WcLines", BM_WcLines)->UseManualTime()->Iterations(count(2));
   benchmark::RegisterBenchmark("BM_FinishLongList", BM_FinishLongList)
       ->UseManualTime()
-      ->Iterations(count(3));
+      ->Iterations(count(2));
   benchmark::RegisterBenchmark("BM_FinishShortList", BM_FinishShortList)
       ->UseManualTime()
-      ->Iterations(count(3));
-  benchmark::RegisterBenchmark("BM_StartTrue", BM_StartTrue)
-      ->UseManualTime()
-      ->Iterations(count(40));
+      ->Iterations(count(2));
+  benchmark::RegisterBenchmark("BM_StartTrue", BM_StartTrue)->UseManualTime()->Iterations(count(5));
   benchmark::RegisterBenchmark("BM_StartReplay", BM_StartReplay)
       ->UseManualTime()
-      ->Iterations(count(40));
+      ->Iterations(count(5));
   int rest_count = static_cast<int>(rest.size());
   benchmark::Initialize(&rest_count, rest.data());
   benchmark::RunSpecifiedBenchmarks();

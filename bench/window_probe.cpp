@@ -6,8 +6,13 @@
 //   latency PRESSES MS     clicks into the entry field, presses a letter key PRESSES times MS apart
 //                          through XTest and prints the median time from each press to the
 //                          window's next XDamage report, in milliseconds.
+// or, on an X server where nothing else makes windows,
+//   startup RUNS           starts the program RUNS times and prints the median time from its start
+//                          to the last change of its window's content before the content settled,
+//                          in milliseconds: when the program's first picture was fully shown.
 // Usage: window_probe [--dir DIR] cpu SECONDS -- PROGRAM [ARGS...]
 //        window_probe [--dir DIR] latency PRESSES MS -- PROGRAM [ARGS...]
+//        window_probe [--dir DIR] startup RUNS -- PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,6 +50,9 @@ constexpr int kFieldX = 260, kFieldY = 185;
 // The content counts as settled after this long without a damage report.
 constexpr milliseconds kQuiet{300};
 constexpr milliseconds kPatience{15000};
+constexpr const char* kUsage =
+    "usage: window_probe [--dir DIR] cpu SECONDS | latency PRESSES MS | startup RUNS -- PROGRAM "
+    "[ARGS...]";
 
 [[noreturn]] void Fail(const std::string& reason) {
   std::fprintf(stderr, "window_probe: %s\n", reason.c_str());
@@ -149,6 +157,62 @@ struct Probe {
     }
   }
 
+  void Start(char** program, const std::string& dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid, program[0], &actions, nullptr, program, environ) != 0) {
+      pid = 0;
+      Fail(std::string("cannot start ") + program[0]);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Starts the program and returns the milliseconds from its start to the last change of its
+  // windows' content before the content settled. Every window made on the server from then on
+  // is watched from the moment it exists, before anything can be drawn into it.
+  double StartUp(char** program, const std::string& dir) {
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, True);  // nothing from before this start
+    const auto started = Clock::now();
+    Start(program, dir);
+    std::vector<Damage> damages;
+    std::optional<Clock::time_point> last_change;
+    const auto give_up = started + kPatience;
+    for (;;) {
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify) {
+          damages.push_back(
+              XDamageCreate(display, event.xcreatewindow.window, XDamageReportNonEmpty));
+        } else if (event.type == damage_event + XDamageNotify) {
+          const auto* notify = reinterpret_cast<XDamageNotifyEvent*>(&event);
+          XDamageSubtract(display, notify->damage, None, None);
+          last_change = Clock::now();
+        }
+      }
+      const auto now = Clock::now();
+      if (last_change && now - *last_change >= kQuiet) {
+        break;
+      }
+      if (now > give_up || waitpid(pid, nullptr, WNOHANG) != 0) {
+        Fail(last_change ? "the window's content never settled" : "the program showed nothing");
+      }
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      poll(&connection, 1, 10);
+    }
+    XSelectInput(display, root, NoEventMask);
+    for (const Damage made : damages) {
+      XDamageDestroy(display, made);  // the window may be gone by now: errors are ignored
+    }
+    XSync(display, True);
+    return std::chrono::duration<double, std::milli>(*last_change - started).count();
+  }
+
   // The window position of a screen pixel: the picture at the largest whole-number scale that
   // fits the window, centred.
   std::pair<int, int> WindowPoint(int x, int y) {
@@ -161,6 +225,11 @@ struct Probe {
     return {left + x * scale + scale / 2, top + y * scale + scale / 2};
   }
 };
+
+// In the start-up measure, windows come and go while they are watched.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 long CpuNanoseconds(pid_t pid) {
   long total = 0;
@@ -186,7 +255,7 @@ int main(int argc, char** argv) {
     arg += 2;
   }
   if (arg >= argc) {
-    Fail("usage: window_probe [--dir DIR] cpu SECONDS | latency PRESSES MS -- PROGRAM [ARGS...]");
+    Fail(kUsage);
   }
   const std::string mode = argv[arg++];
   std::vector<long> numbers;
@@ -194,8 +263,9 @@ int main(int argc, char** argv) {
     numbers.push_back(std::atol(argv[arg++]));
   }
   if (arg >= argc - 1 || (mode == "cpu" && numbers.size() != 1) ||
-      (mode == "latency" && numbers.size() != 2) || (mode != "cpu" && mode != "latency")) {
-    Fail("usage: window_probe [--dir DIR] cpu SECONDS | latency PRESSES MS -- PROGRAM [ARGS...]");
+      (mode == "latency" && numbers.size() != 2) || (mode == "startup" && numbers.size() != 1) ||
+      (mode != "cpu" && mode != "latency" && mode != "startup")) {
+    Fail(kUsage);
   }
   char** program = argv + arg + 1;
 
@@ -212,16 +282,25 @@ int main(int argc, char** argv) {
     Fail("the X server has no DAMAGE");
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&probe.pid, program[0], &actions, nullptr, program, environ) != 0) {
-    probe.pid = 0;
-    Fail(std::string("cannot start ") + program[0]);
+  if (mode == "startup") {
+    XSetErrorHandler(IgnoreErrors);
+    std::vector<double> times_ms;
+    for (long run = 0; run < numbers[0]; ++run) {
+      Probe started;
+      started.display = probe.display;
+      started.damage_event = probe.damage_event;
+      times_ms.push_back(started.StartUp(program, dir));
+      started.display = nullptr;  // shared with `probe`, which closes it
+    }
+    std::sort(times_ms.begin(), times_ms.end());
+    const size_t n = times_ms.size();
+    const double median = n % 2 ? times_ms[n / 2] : (times_ms[n / 2 - 1] + times_ms[n / 2]) / 2;
+    std::printf("startup_ms %.3f min %.3f max %.3f runs %zu\n", median, times_ms.front(),
+                times_ms.back(), n);
+    return 0;
   }
-  posix_spawn_file_actions_destroy(&actions);
+
+  probe.Start(program, dir);
 
   const auto give_up = Clock::now() + kPatience;
   while (!(probe.window = probe.FindWindow(DefaultRootWindow(probe.display), 2))) {

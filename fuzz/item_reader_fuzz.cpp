@@ -4,20 +4,30 @@
 // What must hold for every input: no crash, no read outside a buffer, an end in finite time,
 // only the reader's own errors, texts no longer than the limit, the same items whatever the
 // buffer and chunk sizes, and records that read back the same after they are written again.
+// Reading with the plain-record fast path before each record must end as reading without it
+// does, and every way of proving plain records must prove the same ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/item_reader.h"
 #include "platform/item_writer.h"
+#include "platform/plain_records.h"
 #include "platform/program_end.h"
 
 namespace {
 
+using platform::ItemKind;
 using platform::ItemReader;
+using platform::PlainPath;
+using platform::PlainRecords;
+
+constexpr ItemKind kShape[] = {ItemKind::kInteger, ItemKind::kInteger, ItemKind::kString,
+                               ItemKind::kString,  ItemKind::kString,  ItemKind::kInteger};
 
 struct Failure {
   int16_t number;
@@ -67,13 +77,18 @@ void Check(bool holds) {
   }
 }
 
-// Six items a record, then the end test, until the end or an error.
-Outcome ReadAll(const std::string& bytes, size_t buffer, size_t chunk) {
+// Six items a record, then the end test, until the end or an error; with the fast path before
+// each record when `skip`, whose records count in `skipped`.
+Outcome ReadAll(const std::string& bytes, size_t buffer, size_t chunk, bool skip = false,
+                uint64_t* skipped = nullptr) {
   MemorySource source(bytes, chunk);
   ItemReader reader(source, buffer);
   Outcome outcome;
   try {
     do {
+      if (skip) {
+        *skipped += reader.SkipPlainRecords(kShape);
+      }
       Record record;
       reader.ReadInteger(record.first);
       reader.ReadInteger(record.second);
@@ -121,6 +136,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome small = ReadAll(bytes, buffer, chunk);
   const Outcome whole = ReadAll(bytes, 1 << 16, 1 << 16);
   Check(small == whole);
+
+  // The fast path passes over records instead of reading them: the count, the end and the error
+  // must be the same, and the last record too when the list reads to its end.
+  for (const auto& [fast_buffer, fast_chunk] : {std::pair{buffer, chunk}, {1 << 16, 1 << 16}}) {
+    uint64_t skipped = 0;
+    const Outcome fast = ReadAll(bytes, fast_buffer, fast_chunk, true, &skipped);
+    Check(fast.records.size() + skipped == whole.records.size() && fast.error == whole.error &&
+          fast.consumed == whole.consumed);
+    Check(whole.error != 0 || whole.records.back() == fast.records.back());
+  }
+  const std::string stream = bytes.substr(0, bytes.find('\x1A'));
+  const PlainRecords::Passed words =
+      PlainRecords(PlainPath::kPortable).Skip(stream.data(), 0, stream.size(), kShape);
+  for (const PlainPath path : {PlainPath::kSse2, PlainPath::kAvx2}) {
+    if (platform::PlainPathAvailable(path)) {
+      const PlainRecords::Passed passed =
+          PlainRecords(path).Skip(stream.data(), 0, stream.size(), kShape);
+      Check(passed.end == words.end && passed.records == words.records &&
+            passed.by_blocks == words.by_blocks);
+    }
+  }
 
   std::string written;
   std::vector<Record> kept;

@@ -3,38 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "memory_source.h"
 
 namespace {
 
 using platform::ByteSource;
 using platform::ItemReader;
-
-struct ReaderFailure {
-  int16_t number;
-};
-
-// Gives `bytes` at most `chunk` at a time, like a read that returns short.
-class MemorySource final : public ByteSource {
- public:
-  MemorySource(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-  size_t Fill(char* buffer, size_t capacity) override {
-    const size_t count = std::min({capacity, chunk_, bytes_.size() - given_});
-    std::memcpy(buffer, bytes_.data() + given_, count);
-    given_ += count;
-    return count;
-  }
-  [[noreturn]] void Fail(int16_t number) override { throw ReaderFailure{number}; }
-  size_t Given() const { return given_; }
-
- private:
-  std::string bytes_;
-  size_t chunk_;
-  size_t given_ = 0;
-};
 
 // Runs `ops` in order: i reads an integer, s a text, e tests for the end ("<end>" or "<more>").
 // An error ends the list with "!" and its number.

@@ -62,13 +62,18 @@ inline RunResult RunScript(const std::filesystem::path& folder, const std::strin
   platform::headless::HeadlessOptions options;
   options.trace = &trace;
   options.report = &report;
+  options.keep_final_surface = true;
   platform::headless::HeadlessHost host(std::move(steps), options);
   {
     WorkingDirectory guard(folder.string());
     result.status = RunWizard(host, fs);
   }
   result.report = report.str();
-  result.screen = host.FinalSurface();
+  if (host.FinalSurface() != nullptr) {
+    result.screen = *host.FinalSurface();
+  } else {
+    ADD_FAILURE() << "the run left no screen";
+  }
   result.pointer_visible = host.PointerVisible();
   std::istringstream lines(trace.str());
   std::string line;

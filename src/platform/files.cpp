@@ -144,6 +144,8 @@ std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& 
 
 std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
   auto state = OpenRegular(machine, name, OpenDescriptor(machine.fs, name, O_RDONLY), kInputMode);
+  // A hint only: the kernel then reads ahead further. Its failure changes nothing.
+  posix_fadvise(state->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   state->source = std::make_unique<FileByteSource>(machine.fs, state->fd);
   state->reader = std::make_unique<ItemReader>(*state->source, kReadBufferSize);
   return state;
@@ -259,6 +261,10 @@ void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value) {
 
 void ReadStringItem(Machine& machine, int16_t number, std::string& value) {
   ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadString(value); });
+}
+
+void SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape) {
+  ReadOrFail(machine, number, [&](ItemReader& reader) { reader.SkipPlainRecords(shape); });
 }
 
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/plain_records.h"
 
 namespace platform {
 
@@ -48,6 +49,10 @@ void AbandonAllFiles(Machine& machine) noexcept;
 int16_t AtEndOfFile(Machine& machine, int16_t number);
 void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value);
 void ReadStringItem(Machine& machine, int16_t number, std::string& value);
+// Passes over the plain records of `shape` ahead, where the next item is a record's first, as
+// reading them item by item with the end test after each would; the last record of the file is
+// always left to be read. Fails only as the next read would.
+void SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape);
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last);
 void WriteStringItem(Machine& machine, int16_t number, const std::string& text, bool last);
 

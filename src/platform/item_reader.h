@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/plain_records.h"
 #include "platform/program_end.h"
 
 namespace platform {
@@ -43,6 +44,12 @@ class ItemReader {
   void ReadString(std::string& value);
   // True when the next byte does not exist or is 26.
   bool AtEnd();
+  // Passes over the plain records of `shape` ahead (see plain_records.h), leaving the reader
+  // where reading each of them item by item, with the end-of-file test after each, would leave
+  // it; returns how many. It never fails on its own and never passes the last record of the
+  // stream, so whatever the exact reading would do at the first record that is not plain, or at
+  // the stream's end, it still does. Call it where the next item is the first of a record.
+  uint64_t SkipPlainRecords(RecordShape shape);
   // Bytes consumed so far; never more than the source gave.
   uint64_t Consumed() const { return consumed_before_buffer_ + position_; }
   // True once the stream's end has been met and every byte before it consumed; Consumed() is then
@@ -86,8 +93,11 @@ class ItemReader {
   void ReadBareText(std::string& value);
 
   ByteSource& source_;
-  std::unique_ptr<char[]> buffer_;
   size_t capacity_;
+  // The buffer lies in `storage_`, aligned for the fast path's blocks.
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;
+  std::unique_ptr<PlainRecords> plain_;  // made at the first use
   size_t position_ = 0;
   size_t length_ = 0;
   uint64_t consumed_before_buffer_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WIZARD_HAVE_AVX2_FILL 1
@@ -56,10 +58,7 @@ void FillShort(uint8_t* at, int count, uint8_t colour) {
   }
 }
 
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAvx2 = CpuHas(CpuFeature::kAvx2);
 #endif
 
 // `count` bytes from `first` in each of `rows` rows.

@@ -12,6 +12,8 @@ namespace {
 
 const std::string kListName = "desktop";
 constexpr int16_t kListFile = 1;
+constexpr ItemKind kRecordShape[] = {ItemKind::kInteger, ItemKind::kInteger, ItemKind::kString,
+                                     ItemKind::kString,  ItemKind::kString,  ItemKind::kInteger};
 
 // 16-bit sums wrap around without an error.
 int16_t Add16(int16_t value, int16_t step) {
@@ -36,6 +38,9 @@ void WriteShortcut(Machine& machine) {
     int16_t first_integer = 0, second_integer = 0, last_integer = 0;
     std::string icon_path, shortcut_name, command_line;
     do {
+      // A long list is nearly all plain records: they are passed over at the speed of reading,
+      // and the records read below are the rest, the last one always among them.
+      SkipPlainRecords(machine, kListFile, kRecordShape);
       ReadIntegerItem(machine, kListFile, first_integer);
       ReadIntegerItem(machine, kListFile, second_integer);
       ReadStringItem(machine, kListFile, icon_path);

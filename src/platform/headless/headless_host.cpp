@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <utility>
 
 #include "platform/headless/png_writer.h"
@@ -24,8 +24,10 @@ bool HeadlessHost::EnterGraphicsMode() {
 }
 
 void HeadlessHost::LeaveGraphicsMode(Machine& machine) {
-  final_surface_ = machine.display.surface;
-  SaveShot(final_surface_, "final.png");
+  if (options_.keep_final_surface) {
+    final_surface_ = std::make_unique<Surface>(machine.display.surface);
+  }
+  SaveShot(machine.display.surface, "final.png");
 }
 
 void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
@@ -158,9 +160,15 @@ void HeadlessHost::StartTone(int frequency_hz, float duration_ticks) {
 }
 
 void HeadlessHost::WriteReport(std::string_view bytes) {
-  std::ostream& out = options_.report ? *options_.report : std::cout;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
+  if (options_.report != nullptr) {
+    options_.report->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    options_.report->flush();
+    return;
+  }
+  // Through stdio: the standard streams of <iostream> cost every start of the replay tool the
+  // set-up of their locales, a tenth of a bare process's start-up.
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
 }
 
 void HeadlessHost::Trace(std::string_view event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ struct HeadlessOptions {
   std::ostream* trace = nullptr;         // one line per event, "MS EVENT ARGS", flushed each
   std::ostream* report = nullptr;        // the run-time error report; standard output when null
   bool stdin_keys = false;  // keys from standard input, one byte a poll, instead of the script
+  // Keep a copy of the screen as the run left it, for FinalSurface. Off by default: the copy
+  // touches 300 KB of new memory, a tenth of the replay tool's start-up.
+  bool keep_final_surface = false;
 };
 
 // The virtual clock starts at 0 and advances 1 ms before every mouse status request and keyboard
@@ -54,8 +58,8 @@ class HeadlessHost : public Host {
   void WaitForAnyKey(Machine& machine) override { (void)machine; }
   void Trace(std::string_view event) override;
 
-  // The screen as the run left it (all black before the mode switch).
-  const Surface& FinalSurface() const { return final_surface_; }
+  // The screen as the run left it, with keep_final_surface; null before the run ends, or without.
+  const Surface* FinalSurface() const { return final_surface_.get(); }
   bool PointerVisible() const { return pointer_visible_; }
   int TonesStarted() const { return tones_started_; }
   // Why the run failed although the program did not (a shot not saved, a stuck program), one
@@ -79,7 +83,7 @@ class HeadlessHost : public Host {
   size_t next_step_ = 0;
   uint64_t slot_in_step_ = 0;  // slots of steps_[next_step_] already run
   uint64_t slots_run_ = 0;
-  Surface final_surface_;
+  std::unique_ptr<Surface> final_surface_;
   bool pointer_visible_ = false;
   int tones_started_ = 0;
   std::vector<std::string> failures_;
