@@ -1,6 +1,7 @@
 #include "platform/cpu_features.h"
 
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The C library's header declares its tests with C's _Bool, which only GCC takes in C++.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define WIZARD_CPU_FROM_LIBC 1
 #endif
