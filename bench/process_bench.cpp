@@ -196,28 +196,37 @@ void BM_FinishShortList(benchmark::State& state) {
   Finish(state, options.work / "short", 10);
 }
 
-void BM_StartTrue(benchmark::State& state) {
-  for (auto _ : state) {
-    state.SetIterationTime(
-        MedianSeconds(Samples(9), [] { return Run({"/bin/true"}, options.work).seconds; }));
-  }
-}
+const std::vector<std::string> kTrue = {"/bin/true"};
+const std::vector<std::string> kReplay = {WIZARD_REPLAY, "one-step.script"};
 
-// One step: the first page is drawn, the script runs out and the program ends.
-void BM_StartReplay(benchmark::State& state) {
+// Starts `timed` right after an untimed start of `other`, the pair again and again: the two
+// start-up figures then see the same machine, start by start, whatever else it is doing (timed
+// in blocks of the same program, they drifted apart by a fifth on a busy machine).
+void Starts(benchmark::State& state, const std::vector<std::string>& timed,
+            const std::vector<std::string>& other) {
   fs::create_directories(options.work);
+  // One step: the first page is drawn, the script runs out and the program ends.
   std::ofstream(options.work / "one-step.script") << "wait 1\n";
   for (auto _ : state) {
-    const double seconds = MedianSeconds(Samples(9), [] {
-      const Finished run = Run({WIZARD_REPLAY, "one-step.script"}, options.work);
+    const double seconds = MedianSeconds(Samples(9), [&] {
+      Run(other, options.work);
+      const Finished run = Run(timed, options.work);
       return run.status == 0 ? run.seconds : -1;
     });
     if (seconds < 0) {
-      state.SkipWithError("wizard-replay failed");
+      state.SkipWithError((timed[0] + " failed").c_str());
       return;
     }
     state.SetIterationTime(seconds);
   }
+}
+
+void BM_StartTrue(benchmark::State& state) {
+  Starts(state, kTrue, kReplay);
+}
+
+void BM_StartReplay(benchmark::State& state) {
+  Starts(state, kReplay, kTrue);
 }
 
 }  // namespace
