@@ -27,20 +27,31 @@ using script_steps::WaitStep;
 
 namespace {
 
-TEST(HeadlessClock, EachKeyFallsDueAtItsStepAndTheScriptEndsAt16TimesStepsPlus1) {
-  HeadlessMachine run({KeyStep('a'), Step{}, KeyStep('b'), KeyStep('c')});
-  std::vector<std::pair<uint64_t, std::string>> taken;
-  const auto end = EndOf([&] {
+struct KeysTaken {
+  std::vector<std::pair<uint64_t, std::string>> keys;  // each with the clock when it was taken
+  std::optional<ProgramEnd> end;
+};
+
+// Polls the keyboard, as a page does, until the run ends.
+KeysTaken PollKeysToTheEnd(HeadlessMachine& run) {
+  KeysTaken taken;
+  taken.end = EndOf([&] {
     for (;;) {
       const std::string key = PollKey(run.machine);
       if (!key.empty()) {
-        taken.emplace_back(run.host.NowMs(), key);
+        taken.keys.emplace_back(run.host.NowMs(), key);
       }
     }
   });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(EndEvent(*end), "end script");
-  EXPECT_EQ(taken,
+  return taken;
+}
+
+TEST(HeadlessClock, EachKeyFallsDueAtItsStepAndTheScriptEndsAt16TimesStepsPlus1) {
+  HeadlessMachine run({KeyStep('a'), Step{}, KeyStep('b'), KeyStep('c')});
+  const KeysTaken taken = PollKeysToTheEnd(run);
+  ASSERT_TRUE(taken.end.has_value());
+  EXPECT_EQ(EndEvent(*taken.end), "end script");
+  EXPECT_EQ(taken.keys,
             (std::vector<std::pair<uint64_t, std::string>>{{16, "a"}, {48, "b"}, {64, "c"}}));
   EXPECT_EQ(run.host.NowMs(), 80u);  // 4 steps: the request at 16 * 5 ends it
   EXPECT_EQ(run.TraceLines(), (std::vector<std::string>{"16 key 97", "48 key 98", "64 key 99"}));
@@ -130,18 +141,10 @@ TEST(HeadlessClock, WaitsAndTypedTextsTakeASlotForEachCountAndCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessMachine run(c.steps);
-    std::vector<std::pair<uint64_t, std::string>> taken;
-    const auto end = EndOf([&] {
-      for (;;) {
-        const std::string key = PollKey(run.machine);
-        if (!key.empty()) {
-          taken.emplace_back(run.host.NowMs(), key);
-        }
-      }
-    });
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(EndEvent(*end), "end script");
-    EXPECT_EQ(taken, c.keys);
+    const KeysTaken taken = PollKeysToTheEnd(run);
+    ASSERT_TRUE(taken.end.has_value());
+    EXPECT_EQ(EndEvent(*taken.end), "end script");
+    EXPECT_EQ(taken.keys, c.keys);
     EXPECT_EQ(run.host.NowMs(), c.end_ms);
     EXPECT_TRUE(run.host.Failures().empty());
   }
