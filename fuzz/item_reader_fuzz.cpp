@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory_source.h"
 #include "platform/item_reader.h"
 #include "platform/item_writer.h"
 #include "platform/plain_records.h"
@@ -28,30 +29,6 @@ using platform::PlainRecords;
 
 constexpr ItemKind kShape[] = {ItemKind::kInteger, ItemKind::kInteger, ItemKind::kString,
                                ItemKind::kString,  ItemKind::kString,  ItemKind::kInteger};
-
-struct Failure {
-  int16_t number;
-};
-
-class MemorySource final : public platform::ByteSource {
- public:
-  MemorySource(const std::string& bytes, size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-  size_t Fill(char* buffer, size_t capacity) override {
-    size_t count = bytes_.size() - given_;
-    count = count < capacity ? count : capacity;
-    count = count < chunk_ ? count : chunk_;
-    std::memcpy(buffer, bytes_.data() + given_, count);
-    given_ += count;
-    return count;
-  }
-  [[noreturn]] void Fail(int16_t number) override { throw Failure{number}; }
-  size_t Given() const { return given_; }
-
- private:
-  const std::string& bytes_;
-  size_t chunk_;
-  size_t given_ = 0;
-};
 
 struct Record {
   int16_t first = 0, second = 0, last = 0;
@@ -98,7 +75,7 @@ Outcome ReadAll(const std::string& bytes, size_t buffer, size_t chunk, bool skip
       reader.ReadInteger(record.last);
       outcome.records.push_back(record);
     } while (!reader.AtEnd());
-  } catch (const Failure& failure) {
+  } catch (const ReaderFailure& failure) {
     outcome.error = failure.number;
   }
   outcome.consumed = reader.Consumed();
