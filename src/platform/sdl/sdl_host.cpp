@@ -25,9 +25,11 @@ namespace {
 // until the next event instead of letting it spin. A loop that polls only one kind of input (the
 // entry field reads only keys) counts as idle whatever the other queue holds.
 constexpr int kIdleRequestsBeforeWait = 32;
-// Longest sleep between two looks at the clock while nothing happens. Input and signals wake the
-// wait at once; this only bounds how late the idle sound device is closed.
-constexpr int kMaxIdleWaitMs = 1000;
+// Longest sleep while nothing happens. Input and signals wake the wait at once, and an open sound
+// device sets its own closing time; nothing else needs the clock. Every wake-up costs a little
+// processor time, so it is as long as SDL allows: its event pump keeps the screen saver away with
+// a nudge every 30 s.
+constexpr int kMaxIdleWaitMs = 30000;
 // The report's pause before it drops the keys typed so far and waits for a new one.
 constexpr uint64_t kReportPauseMs = 250;
 
