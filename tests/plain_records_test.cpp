@@ -31,7 +31,8 @@ constexpr ItemKind I = ItemKind::kInteger;
 constexpr ItemKind S = ItemKind::kString;
 const std::vector<ItemKind> kListShape = {I, I, S, S, S, I};
 
-const std::array<PlainPath, 3> kPaths = {PlainPath::kPortable, PlainPath::kSse2, PlainPath::kAvx2};
+const std::array<PlainPath, 4> kPaths = {PlainPath::kPortable, PlainPath::kSse2, PlainPath::kAvx2,
+                                         PlainPath::kAvx512};
 
 // Lists of records, plain or nearly so, and hostile changes to them.
 class Lists {

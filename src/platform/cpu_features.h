@@ -12,6 +12,8 @@ enum class CpuFeature {
   kBmi2,
   kPclmul,
   kPopcnt,
+  kAvx512f,
+  kAvx512bw,
 };
 
 // True when the processor has `feature` and the system lets programs use it.

@@ -31,6 +31,22 @@ struct ByteClasses {
   uint64_t high_digits;  // 3 to 9: the first byte of a five-byte integer that may not fit
 };
 
+// The classes of the byte before each byte of a block, as Ops that read them from the bytes
+// themselves (one load a byte earlier) give them: cheaper where a vector compare yields a mask
+// in one step than shifting masks over from the block before.
+struct ClassesBefore {
+  uint64_t ncl;  // digits, minus signs, commas, line feeds
+  uint64_t cl;   // commas and line feeds
+  uint64_t nq;   // digits, minus signs, quotes
+  uint64_t crs;
+  uint64_t lfs;
+};
+
+template <class Ops>
+concept ClassifiesBefore = requires(const char* block, ClassesBefore& before) {
+  Ops::ClassifyBefore(block, before);
+};
+
 struct BlockProof {
   size_t end;        // where the last proved record ends; the beginning when there is none
   uint64_t records;  // how many were proved
@@ -41,7 +57,8 @@ struct BlockProof {
 // `bytes` (`bytes` + 64 k) that end before `limit`; it stops at the first block where a rule
 // fails. A record counts when it ends inside the proved blocks and its next byte lies in them
 // too. `Ops` supplies Classify(block, classes), PrefixXor, Deposit (of bits onto a mask, as
-// PDEP) and Popcount.
+// PDEP) and Popcount, and may supply ClassifyBefore(block, before), which reads block[-1]: it
+// is used from the second block on, whose byte before lies in the first.
 template <class Ops>
 class BlockProver {
  public:
@@ -52,22 +69,31 @@ class BlockProver {
     if (block + kBlockBytes <= limit) {
       // In the first block the bytes before `begin` do not count, and `begin` follows a line
       // end.
-      if (!Step(bytes + block, block, ~uint64_t{0} << (begin - block),
-                uint64_t{1} << (begin - block))) {
-        return proof_;
+      if (!Step<true>(bytes + block, block, ~uint64_t{0} << (begin - block),
+                      uint64_t{1} << (begin - block))) {
+        return Proof();
       }
       for (block += kBlockBytes; block + kBlockBytes <= limit; block += kBlockBytes) {
-        if (!Step(bytes + block, block, ~uint64_t{0}, 0)) {
-          return proof_;
+        if (!Step<false>(bytes + block, block, ~uint64_t{0}, 0)) {
+          return Proof();
         }
       }
     }
     proof_.stopped = block;
-    return proof_;
+    return Proof();
   }
 
  private:
+  // Where the last record counted ends: the highest next-record start seen.
+  BlockProof Proof() {
+    if (next_starts_ != 0) {
+      proof_.end = next_starts_block_ + 63 - static_cast<size_t>(__builtin_clzll(next_starts_));
+    }
+    return proof_;
+  }
+
   // Proves one block; false, with the proof stopped there, when a rule fails in it.
+  template <bool kFirst>
   [[gnu::always_inline]] bool Step(const char* bytes, size_t block, uint64_t valid,
                                    uint64_t start) {
     ByteClasses classes;
@@ -91,11 +117,22 @@ class BlockProver {
     const uint64_t cl = commas | lfs;
     const uint64_t ncl = numbers | cl;
     const uint64_t nq = numbers | quotes;
-    const uint64_t after_ncl = ncl << 1 | last_.ncl >> 63 | start;
-    const uint64_t after_cl = cl << 1 | last_.cl >> 63 | start;
-    const uint64_t after_nq = nq << 1 | last_.nq >> 63;
-    const uint64_t after_cr = crs << 1 | last_.crs >> 63;
-    const uint64_t after_lf = lfs << 1 | last_.lfs >> 63 | start;
+    uint64_t after_ncl, after_cl, after_nq, after_cr, after_lf;
+    if constexpr (!kFirst && ClassifiesBefore<Ops>) {
+      ClassesBefore before;
+      Ops::ClassifyBefore(bytes, before);
+      after_ncl = before.ncl;
+      after_cl = before.cl;
+      after_nq = before.nq;
+      after_cr = before.crs;
+      after_lf = before.lfs;
+    } else {
+      after_ncl = ncl << 1 | last_.ncl >> 63 | start;
+      after_cl = cl << 1 | last_.cl >> 63 | start;
+      after_nq = nq << 1 | last_.nq >> 63;
+      after_cr = crs << 1 | last_.crs >> 63;
+      after_lf = lfs << 1 | last_.lfs >> 63 | start;
+    }
     uint64_t wrong =
         ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
 
@@ -114,30 +151,40 @@ class BlockProver {
     wrong |= Ops::Deposit(shape_.kinds[phase_], item_starts) ^ opening;
     wrong |= Ops::Deposit(shape_.starts[phase_], item_starts) ^ (after_lf & item_starts);
 
-    // A text of up to 32767 bytes spans at most 511 blocks without a quote.
-    quote_free_blocks_ = in_text_ != 0 && quotes == 0 ? quote_free_blocks_ + 1 : 0;
-    if (wrong != 0 || quote_free_blocks_ > 500) {
+    // A text of up to 32767 bytes spans at most 511 blocks without a quote. Counted without a
+    // branch: whether a block lies wholly inside a text is as good as random, and a mispredicted
+    // branch costs a sixth of a block.
+    const uint64_t quote_free = in_text_ & (uint64_t{0} - uint64_t{quotes == 0});
+    quote_free_blocks_ = (quote_free_blocks_ + 1) & quote_free;
+    if ((wrong | uint64_t{quote_free_blocks_ > 500}) != 0) {
       proof_.stopped = block;
       return false;
     }
     phase_ = shape_.next[phase_][Ops::Popcount(item_starts)];
 
-    // Records end at line feeds outside texts. One on the block's last byte counts once the
-    // next block, which holds the next record's start, is proved as well.
+    // Records end at line feeds outside texts, and count where the next one starts: in the
+    // same block, or at the start of the next one, which must be proved as well.
     const uint64_t ends = lfs & outside;
-    if (ended_on_last_byte_) {
-      proof_.end = block;
-      ++proof_.records;
+    const uint64_t next_starts = ends << 1 | ended_on_last_byte_;
+    proof_.records += Ops::Popcount(next_starts);
+    if (next_starts != 0) {
+      next_starts_ = next_starts;
+      next_starts_block_ = block;
     }
-    const uint64_t ends_inside = ends & ~(uint64_t{1} << 63);
-    if (ends_inside != 0) {
-      proof_.end = block + kBlockBytes - static_cast<size_t>(__builtin_clzll(ends_inside));
-      proof_.records += Ops::Popcount(ends_inside);
-    }
-    ended_on_last_byte_ = ends >> 63 != 0;
+    ended_on_last_byte_ = ends >> 63;
 
     in_text_ = static_cast<uint64_t>(static_cast<int64_t>(text) >> 63);
-    last_ = {ncl, cl, nq, crs, lfs, outside_numbers, pairs, quads, high};
+    if constexpr (!ClassifiesBefore<Ops>) {
+      last_.ncl = ncl;
+      last_.cl = cl;
+      last_.nq = nq;
+      last_.crs = crs;
+      last_.lfs = lfs;
+    }
+    last_.numbers = outside_numbers;
+    last_.pairs = pairs;
+    last_.quads = quads;
+    last_.high = high;
     return true;
   }
 
@@ -150,8 +197,11 @@ class BlockProver {
     uint64_t ncl, cl, nq, crs, lfs, numbers, pairs, quads, high;
   } last_ = {};
   size_t phase_ = 0;  // the item of its record that the next item start begins
-  size_t quote_free_blocks_ = 0;
-  bool ended_on_last_byte_ = false;
+  uint64_t quote_free_blocks_ = 0;
+  uint64_t ended_on_last_byte_ = 0;
+  // The last block in which a counted record's successor starts, and those starts.
+  uint64_t next_starts_ = 0;
+  size_t next_starts_block_ = 0;
 };
 
 template <class Ops>
@@ -163,5 +213,10 @@ BlockProof ProveBlocks(const char* bytes, size_t begin, size_t limit, const Shap
 // CLMUL, POPCNT), built in a unit of its own; false when this build left it out.
 bool Avx2BlocksBuilt();
 BlockProof ProveBlocksAvx2(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape);
+
+// The same through AVX-512 (F and BW) for the classes, in a unit of its own as well.
+bool Avx512BlocksBuilt();
+BlockProof ProveBlocksAvx512(const char* bytes, size_t begin, size_t limit,
+                             const ShapeTables& shape);
 
 }  // namespace platform

@@ -113,6 +113,8 @@ struct Sse2Ops : PortableOps {
 BlockProof Prove(PlainPath path, const char* bytes, size_t begin, size_t limit,
                  const ShapeTables& tables) {
   switch (path) {
+    case PlainPath::kAvx512:
+      return ProveBlocksAvx512(bytes, begin, limit, tables);
     case PlainPath::kAvx2:
       return ProveBlocksAvx2(bytes, begin, limit, tables);
 #if defined(__x86_64__)
@@ -179,9 +181,14 @@ bool PlainPathAvailable(PlainPath path) {
     case PlainPath::kAvx2:
       return Avx2BlocksBuilt() && CpuHas(CpuFeature::kAvx2) && CpuHas(CpuFeature::kBmi2) &&
              CpuHas(CpuFeature::kPclmul) && CpuHas(CpuFeature::kPopcnt);
+    case PlainPath::kAvx512:
+      return Avx512BlocksBuilt() && CpuHas(CpuFeature::kAvx512f) && CpuHas(CpuFeature::kAvx512bw) &&
+             CpuHas(CpuFeature::kBmi2) && CpuHas(CpuFeature::kPclmul) &&
+             CpuHas(CpuFeature::kPopcnt);
 #else
     case PlainPath::kSse2:
     case PlainPath::kAvx2:
+    case PlainPath::kAvx512:
       return false;
 #endif
   }
@@ -192,8 +199,12 @@ PlainPath FastestPlainPath() {
   static const PlainPath fastest = [] {
 #if defined(__x86_64__)
     // Where PDEP runs in microcode the block takes longer than through SSE2.
-    if (!CpuDepositsSlowly() && PlainPathAvailable(PlainPath::kAvx2)) {
-      return PlainPath::kAvx2;
+    if (!CpuDepositsSlowly()) {
+      for (const PlainPath path : {PlainPath::kAvx512, PlainPath::kAvx2}) {
+        if (PlainPathAvailable(path)) {
+          return path;
+        }
+      }
     }
     return PlainPath::kSse2;
 #else

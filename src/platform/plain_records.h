@@ -25,11 +25,13 @@ enum class ItemKind : uint8_t {
 using RecordShape = std::span<const ItemKind>;
 
 // The ways of proving records: a block of 64 bytes at a time through x86-64 vector instructions
-// (AVX2 with BMI2 and CLMUL, or SSE2 alone), or through 64-bit words on any machine.
+// (AVX-512 or AVX2, each with BMI2 and CLMUL, or SSE2 alone), or through 64-bit words on any
+// machine.
 enum class PlainPath {
   kPortable,
   kSse2,
   kAvx2,
+  kAvx512,
 };
 
 // True when this build and this machine run `path`.
