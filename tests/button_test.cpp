@@ -14,6 +14,7 @@
 #include "pointer/mouse.h"
 #include "recording_host.h"
 #include "script_steps.h"
+#include "widget_look.h"
 
 namespace {
 
@@ -26,26 +27,11 @@ using platform::headless::ScriptStep;
 using script_steps::MoveStep;
 using script_steps::WaitStep;
 
-// The finished bevel, stated as its resulting rows and columns: light on top and left, dark on
-// the bottom and right, the face between, the caption at (x + 26, y + 8), or one pixel right and
-// down when pressed. The two outermost rows and columns are left as they were.
+// The finished button over the screen as it was.
 ExpectedScreen ExpectedButton(const platform::Surface& before, int x, int y, bool pressed,
                               const std::string& caption) {
-  const int x2 = x + 8 * static_cast<int>(caption.size()) + 52;
-  const int y2 = y + 23;
-  const int light = pressed ? 8 : 15;
-  const int dark = pressed ? 15 : 8;
   ExpectedScreen expected(before);
-  expected.Rect(x + 4, y + 4, x2 - 4, y2 - 4, 7)
-      .Row(x + 2, x2 - 3, y + 2, light)
-      .Row(x + 2, x2 - 4, y + 3, light)
-      .Column(x + 2, y + 2, y2 - 3, light)
-      .Column(x + 3, y + 2, y2 - 4, light)
-      .Row(x + 2, x2 - 2, y2 - 2, dark)
-      .Column(x2 - 2, y + 2, y2 - 2, dark)
-      .Row(x + 3, x2 - 3, y2 - 3, dark)
-      .Column(x2 - 3, y + 3, y2 - 3, dark)
-      .Text(caption, x + (pressed ? 27 : 26), y + (pressed ? 9 : 8), 0);
+  widget_look::PaintButton(expected, x, y, caption, pressed);
   return expected;
 }
 

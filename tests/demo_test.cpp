@@ -1,10 +1,8 @@
 // The demo: the sample list keeps the shape the wizard writes, its scripts still walk through the
 // three pages with wizard-replay, and the pictures they make show the pages as laid out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "page_look.h"
 #include "png_reader.h"
 #include "replay_process.h"
@@ -186,10 +185,11 @@ TEST(Demo, CheckedInPicturesShowThePages) {
 TEST(Demo, MakePicturesWritesThePagePictures) {
   TempDir tree;
   std::filesystem::copy(kDemo, tree / "demo", std::filesystem::copy_options::recursive);
-  const std::string command = "'" + (tree / "demo/make-pictures").string() + "' '" + WIZARD_REPLAY +
-                              "' >'" + (tree / "output").string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tree.Read("output");
+  ChildOptions options;
+  options.stdout_path = (tree / "output").string();
+  options.stderr_path = options.stdout_path;
+  ChildProcess make_pictures({(tree / "demo/make-pictures").string(), WIZARD_REPLAY}, options);
+  ASSERT_EQ(make_pictures.Wait(), 0) << tree.Read("output");
   EXPECT_EQ(tree.Read("demo/desktop"), TempDir::ReadBytes(kDemo / "desktop"));
   for (const Shot& shot : DemoScripts().front().shots) {
     if (shot.name.rfind("page-", 0) == 0) {

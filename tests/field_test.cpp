@@ -16,6 +16,7 @@
 #include "platform/program_end.h"
 #include "recording_host.h"
 #include "script_steps.h"
+#include "widget_look.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using platform::ExtendedKey;
 using platform::Key;
 using platform::headless::ScriptStep;
 using script_steps::KeySteps;
+using widget_look::PaintFieldBox;
 
 struct Field {
   int x, y, width, max_length;
@@ -35,22 +37,11 @@ struct Field {
 constexpr Field kNameField{110, 150, 10, 10};
 constexpr Field kCommandField{110, 180, 38, 100};
 
-// The empty box W = 8 * width wide: dark grey along the top and left, white below and right, so
-// that the corners (x, y + 12) and (x + W, y) are dark grey; white inside.
-ExpectedScreen& ExpectBox(ExpectedScreen& expected, int x, int y, int width) {
-  const int w = 8 * width;
-  return expected.Rect(x + 1, y + 1, x + w - 1, y + 11, 15)
-      .Row(x, x + w, y, 8)
-      .Column(x, y, y + 12, 8)
-      .Row(x + 1, x + w, y + 12, 15)
-      .Column(x + w, y + 1, y + 12, 15);
-}
-
 // The box of `width` cells showing `shown` (cursor included) from x + 3.
 ExpectedScreen ExpectedField(const platform::Surface& before, int x, int y, int width,
                              const std::string& shown) {
   ExpectedScreen expected(before);
-  ExpectBox(expected, x, y, width).Text(shown, x + 3, y + 3, 0);
+  PaintFieldBox(expected, x, y, width).Text(shown, x + 3, y + 3, 0);
   return expected;
 }
 
@@ -333,7 +324,7 @@ TEST_F(EditFieldTest, RedrawClearsOnlyTheTextArea) {
   for (const std::string& shown : {std::string("A_"), std::string("A")}) {
     SCOPED_TRACE(shown);
     ExpectedScreen expected(Before());
-    ExpectBox(expected, 110, 150, 12)
+    PaintFieldBox(expected, 110, 150, 12)
         .Rect(111, 151, 205, 161, kPaint)
         .Rect(111, 151, 204, 160, 15)
         .Text(shown, 113, 153, 0);
@@ -412,7 +403,7 @@ TEST_F(FieldBoxTest, SunkenBox) {
     DrawFieldBox(M(), static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
                  static_cast<int16_t>(c.width));
     ExpectedScreen expected(Before());
-    EXPECT_TRUE(ScreenMatches(Screen(), ExpectBox(expected, c.x, c.y, c.width)));
+    EXPECT_TRUE(ScreenMatches(Screen(), PaintFieldBox(expected, c.x, c.y, c.width)));
     const int right = c.x + 8 * c.width;
     EXPECT_TRUE(PixelsAre(Screen(), Before(),
                           {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "list_support.h"
 #include "platform/file_lock.h"
 #include "platform/program_end.h"
@@ -52,19 +53,18 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
 
   int gate[2];
   ASSERT_EQ(::pipe(gate), 0);
-  std::vector<pid_t> children;
+  std::vector<ChildProcess> children;
   for (int i = 0; i < kWizards; ++i) {
-    const pid_t child =
-        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), gate[0]);
-    ASSERT_GT(child, 0);
-    children.push_back(child);
+    children.push_back(
+        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), gate[0]));
+    ASSERT_GT(children.back().Pid(), 0);
   }
   const std::string tokens(kWizards, 'g');
   EXPECT_EQ(::write(gate[1], tokens.data(), tokens.size()), kWizards);
   ::close(gate[0]);
   ::close(gate[1]);
-  for (const pid_t child : children) {
-    EXPECT_EQ(list_test::ChildStatus(child), 0);
+  for (ChildProcess& child : children) {
+    EXPECT_EQ(child.Wait(), 0);
   }
 
   const std::optional<std::string> after = ReadBytes(dir.File("desktop"));
@@ -236,9 +236,9 @@ TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
   int last_first = 1;  // the first integer of the list's last record
 
   for (int run = 0; run < kRuns; ++run) {
-    const pid_t wizard =
+    ChildProcess wizard =
         list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"));
-    ASSERT_GT(wizard, 0);
+    ASSERT_GT(wizard.Pid(), 0);
     std::vector<std::string> appended;
     const int fd = ::open(dir.File("desktop").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     for (int i = 0; i < kAppends; ++i) {
@@ -248,7 +248,7 @@ TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
       ::usleep(1000);
     }
     ::close(fd);
-    ASSERT_EQ(list_test::ChildStatus(wizard), 0) << "run " << run;
+    ASSERT_EQ(wizard.Wait(), 0) << "run " << run;
 
     const std::optional<std::string> after = ReadBytes(dir.File("desktop"));
     ASSERT_TRUE(after.has_value());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "failing_allocations.h"
 #include "list_support.h"
 #include "platform/file_lock.h"
@@ -58,15 +59,9 @@ std::vector<FaultList> FaultLists() {
 
 // Runs the finish in a child process under a file size limit.
 int FinishUnderSizeLimit(const std::string& dir, rlim_t limit) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const rlimit size_limit{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) {
-      ::_exit(127);
-    }
-    ::_exit(RunFinish(dir).status);
-  }
-  return list_test::ChildStatus(child);
+  ChildOptions options;
+  options.limits = {{RLIMIT_FSIZE, limit}};
+  return ChildProcess::Fork([&] { return RunFinish(dir).status; }, options).Wait();
 }
 
 TEST(ListFaults, AFileSizeLimitAtEveryByteLeavesTheListAsItWas) {
@@ -204,17 +199,17 @@ TEST(ListFaults, SignalsWaitUntilTheRecordIsWritten) {
     for (const FaultList& test : FaultLists()) {
       const TempDir dir;
       WriteBytes(dir.File("desktop"), test.list);
-      const pid_t child = ::fork();
-      if (child == 0) {
-        const rlimit no_core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        SignalledFileSystem fs(signal);
-        RunFinish(dir.Path(), fs);
-        ::_exit(0);
-      }
+      ChildOptions options;
+      options.limits = {{RLIMIT_CORE, 0}};
+      ChildProcess child = ChildProcess::Fork(
+          [&] {
+            SignalledFileSystem fs(signal);
+            RunFinish(dir.Path(), fs);
+            return 0;
+          },
+          options);
       // The signal still ends the process, once the record is in; a broken pipe is ignored.
-      EXPECT_EQ(list_test::ChildStatus(child), signal == SIGPIPE ? 0 : 128 + signal)
-          << test.name << ", " << signal;
+      EXPECT_EQ(child.Wait(), signal == SIGPIPE ? 0 : 128 + signal) << test.name << ", " << signal;
       EXPECT_EQ(ReadBytes(dir.File("desktop")), test.after) << test.name << ", " << signal;
     }
   }
@@ -241,13 +236,13 @@ class MemoryFailingFileSystem : public platform::FileSystem {
 
 // Runs a Finish in a child process whose memory runs out; returns its exit status.
 int FinishRunningOutOfMemory(const std::string& dir, long count, bool once) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  ChildOptions child;
+  child.folder = dir;
+  const auto finish = [&] {
     std::vector<platform::headless::ScriptStep> steps;
     platform::headless::ScriptError error;
-    if (!platform::headless::ParseScript(list_test::FinishScript(), steps, error) ||
-        ::chdir(dir.c_str()) != 0) {
-      ::_exit(127);
+    if (!platform::headless::ParseScript(list_test::FinishScript(), steps, error)) {
+      return 127;
     }
     std::ostringstream report;
     platform::headless::HeadlessOptions options;
@@ -256,8 +251,8 @@ int FinishRunningOutOfMemory(const std::string& dir, long count, bool once) {
     MemoryFailingFileSystem fs(count, once);
     // Nothing may allocate between the run and the exit.
     ::_exit(RunWizard(host, fs));
-  }
-  return list_test::ChildStatus(child);
+  };
+  return ChildProcess::Fork(finish, child).Wait();
 }
 
 TEST(ListFaults, MemoryRunningOutAnywhereInAFinishLeavesTheListAsItWas) {
@@ -294,10 +289,10 @@ TEST(ListFaults, AReportIntoAClosedPipeStillEndsWithTheErrorsNumber) {
   int output[2];
   ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
   ::close(output[0]);
-  const pid_t child =
+  ChildProcess child =
       list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"), -1, output[1]);
   ::close(output[1]);
-  EXPECT_EQ(list_test::ChildStatus(child), platform::kFileNotFound);
+  EXPECT_EQ(child.Wait(), platform::kFileNotFound);
 }
 
 // A clock that only moves when the lock's wait sleeps, and a lock that is free only after some

@@ -1,18 +1,9 @@
 #include "list_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "exit_status.h"
 #include "wizard_run.h"
 
 namespace list_test {
@@ -50,65 +41,22 @@ RunResult RunFinish(const std::string& dir, platform::FileSystem& fs, const Text
   return {run.status, run.report};
 }
 
-int ChildStatus(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return -1;
-    }
-  }
-  return ExitStatus(status);
-}
-
-int ChildStatusWithin(pid_t child, int limit_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child) {
-      return ExitStatus(status);
-    }
-    if (ended < 0 && errno != EINTR) {
-      return -1;
-    }
-    ::usleep(1000);
-  }
-  ::kill(child, SIGKILL);
-  ChildStatus(child);
-  return kTimedOut;
-}
-
 std::vector<std::string> ReplayCommand(const std::string& script) {
   return {WIZARD_REPLAY, script};
 }
 
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate,
-                   int output) {
-  std::vector<std::string> words = command;
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    char token = 0;
-    if (gate >= 0 && ::read(gate, &token, 1) != 1) {
-      ::_exit(126);
-    }
-    const int out = output >= 0 ? output : ::open("/dev/null", O_WRONLY);
-    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return child;
+ChildProcess StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate,
+                          int output) {
+  ChildOptions options;
+  options.folder = dir;
+  options.stderr_path.clear();
+  options.stdout_fd = output;
+  options.gate = gate;
+  return ChildProcess(command, options);
 }
 
 int RunProgram(const std::string& dir, const std::vector<std::string>& command) {
-  const pid_t child = StartProgram(dir, command);
-  return child < 0 ? -1 : ChildStatus(child);
+  return StartProgram(dir, command).Wait();
 }
 
 }  // namespace list_test

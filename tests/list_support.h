@@ -2,12 +2,11 @@
 // type three texts and press "Finish".
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/files.h"
 #include "temp_dir.h"
 #include "working_directory.h"
@@ -47,22 +46,15 @@ struct RunResult {
 RunResult RunFinish(const std::string& dir, platform::FileSystem& fs = platform::PosixFileSystem(),
                     const Texts& texts = {});
 
-// The exit status of a finished child process, or 128 + the signal that killed it.
-int ChildStatus(pid_t child);
-// The same, but a child still running after `limit_ms` is killed and kTimedOut returned: for runs
-// that could hang.
-inline constexpr int kTimedOut = -2;
-int ChildStatusWithin(pid_t child, int limit_ms);
-
 // The command line that runs the replay program on `script`.
 std::vector<std::string> ReplayCommand(const std::string& script);
 
-// Starts `command` in `dir` in a child process, its standard output dropped or sent to `output`.
-// With a `gate`, the child first waits for one byte from it: one write lets every waiting child go
-// at once.
-pid_t StartProgram(const std::string& dir, const std::vector<std::string>& command, int gate = -1,
-                   int output = -1);
-// The same, waiting for its exit status as ChildStatus gives it.
+// Starts `command` in `dir` (child_process.h), its standard output dropped or sent to `output`, its
+// errors shown with the test's own. With a `gate`, the child first waits for one byte from it: one
+// write lets every waiting child go at once.
+ChildProcess StartProgram(const std::string& dir, const std::vector<std::string>& command,
+                          int gate = -1, int output = -1);
+// The same, waiting for its exit status.
 int RunProgram(const std::string& dir, const std::vector<std::string>& command);
 
 }  // namespace list_test

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/memory_window.h"
 #include "platform/null_host.h"
 #include "platform/read_byte.h"
+#include "replay_process.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
 
@@ -69,13 +69,11 @@ TEST(MemoryWindow, ServesEveryByteOfThePatternFileAtOffsets14To1037) {
 }
 
 TEST(MemoryWindow, PatternFileIsTheStandardCharacterSet) {
-  FILE* pipe = ::popen(("sha256sum '" + kPatternFile + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char digest[65] = {};
-  const size_t read = std::fread(digest, 1, 64, pipe);
-  ::pclose(pipe);
-  ASSERT_EQ(read, 64u);
-  EXPECT_STREQ(digest, "4cd5079f275e2544bd396e9acd38895f88cba007be4b7069e9e2628166801413");
+  const ReplayResult sum = RunProcess("sha256sum", ".", {kPatternFile});
+  ASSERT_EQ(sum.status, 0) << sum.err;
+  ASSERT_GE(sum.out.size(), 64u) << sum.out;
+  EXPECT_EQ(sum.out.substr(0, 64),
+            "4cd5079f275e2544bd396e9acd38895f88cba007be4b7069e9e2628166801413");
 }
 
 // The eight-byte read against eight single reads: in the pattern table, across both of its ends,

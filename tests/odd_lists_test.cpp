@@ -1,5 +1,6 @@
 // Lists that no wizard wrote: each gives the right last record or the right error, and an error
 // leaves the list as it was. Only a regular file is a list.
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,9 +10,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "list_support.h"
 #include "platform/program_end.h"
 
@@ -139,10 +142,13 @@ TEST(OddLists, APipeADeviceOrASocketEndsAtOnceWithPathFileAccessError) {
     struct stat before {};
     ASSERT_EQ(::lstat(dir.File("desktop").c_str(), &before), 0) << test.name;
     // A hang is killed at the limit, which only a run that blocks or reads for ever reaches.
-    const pid_t child =
+    ChildProcess child =
         list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"));
-    EXPECT_EQ(list_test::ChildStatusWithin(child, 5000), platform::kPathFileAccessError)
+    EXPECT_EQ(child.WaitForExit(MillisecondsFromNow(5000)),
+              std::optional<int>(platform::kPathFileAccessError))
         << test.name;
+    child.Signal(SIGKILL);
+    child.Wait();
     struct stat after {};
     ASSERT_EQ(::lstat(dir.File("desktop").c_str(), &after), 0) << test.name;
     EXPECT_EQ(after.st_mode, before.st_mode) << test.name;

@@ -1,4 +1,4 @@
-// Runs the wizard-replay tool, or another of the project's programs, as its own process, in a given
+// Runs the wizard-replay tool, or another program, as its own process to its end, in a given
 // folder, and collects what it left.
 #pragma once
 
@@ -18,8 +18,9 @@ struct ReplayLimits {
   int kill_after_ms = 0;             // SIGKILL once it has run this long; 0: never
 };
 
-// Runs `program` with `args` in the folder `dir` (its current directory), with standard input
-// holding exactly `input`. Standard output and error go to files outside `dir`.
+// Runs `program` (looked up in PATH when it has no slash) with `args` in the folder `dir` (its
+// current directory), with standard input holding exactly `input`, through child_process.h.
+// Standard output and error go to files outside `dir`.
 ReplayResult RunProcess(const std::string& program, const std::filesystem::path& dir,
                         const std::vector<std::string>& args, const std::string& input = "",
                         const ReplayLimits& limits = {});

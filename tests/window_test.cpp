@@ -8,6 +8,7 @@
 
 #include "painted_screen.h"
 #include "pixel_expect.h"
+#include "widget_look.h"
 
 namespace {
 
@@ -32,20 +33,10 @@ class WindowTest : public PaintedScreenTest {
   }
 };
 
-// The finished window, edge by edge from outside in: row y1 and column x1 keep the face colour,
-// a white highlight one pixel in on the top and left, dark grey then black on the bottom and right
-// (taking the corners), the blue bar 13 rows high, the title one pixel right of x1 + 10.
+// The finished window over the screen as it was.
 ExpectedScreen ExpectedWindow(const platform::Surface& before, const WindowArgs& w) {
   ExpectedScreen expected(before);
-  expected.Rect(w.x1, w.y1, w.x2, w.y2, w.fill)
-      .Row(w.x1 + 1, w.x2 - 2, w.y1 + 1, 15)
-      .Column(w.x1 + 1, w.y1 + 1, w.y2 - 2, 15)
-      .Column(w.x2 - 1, w.y1 + 1, w.y2 - 1, 8)
-      .Row(w.x1 + 1, w.x2 - 1, w.y2 - 1, 8)
-      .Column(w.x2, w.y1, w.y2, 0)
-      .Row(w.x1, w.x2, w.y2, 0)
-      .Rect(w.x1 + 3, w.y1 + 3, w.x2 - 3, w.y1 + 15, 1)
-      .Text(w.title, w.x1 + 10, w.y1 + 6, w.title_colour);
+  widget_look::PaintWindow(expected, w.fill, w.x1, w.y1, w.x2, w.y2, w.title, w.title_colour);
   return expected;
 }
 
