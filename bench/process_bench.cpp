@@ -4,8 +4,8 @@
 // iteration's time is the median of several runs, so that a run that waited for the processor
 // while other work took it moves the figure no more than any other run.
 //
-// Own options, before Google Benchmark's: --work DIR (where the lists live), --records N (the long
-// list's length), --quick (each benchmark once, for a smoke run).
+// Its own options (--work, --records, --quick) are taken first; every other argument goes on to
+// Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -232,18 +233,32 @@ void BM_StartReplay(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{
+      "Times whole processes from spawn to exit, each iteration the median of several runs: "
+      "BM_FinishLongList and BM_FinishShortList run \"Finish\" through wizard-replay on a long "
+      "and a 10-record list (with the peak memory of each, max_rss_kb), BM_WcLines runs wc -l on "
+      "the long list, BM_StartReplay starts wizard-replay up to its first page and BM_StartTrue "
+      "starts /bin/true."};
+  app.name("process_bench");
+  app.add_option("--work", options.work, "folder for the lists and scripts")->capture_default_str();
+  app.add_option("--records", options.records, "records in the long list")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100'000'000));
+  app.add_flag("--quick", options.quick, "each benchmark once, one run an iteration: a smoke run");
+  app.footer(
+      "Every other argument goes on to Google Benchmark, e.g. --benchmark_repetitions=N, "
+      "--benchmark_filter=REGEX, --benchmark_out=FILE; \"process_bench -- --help\" lists them.");
+  // Google Benchmark's flags are not known here: they are left over, in their order.
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  std::vector<std::string> extras = app.remaining();
   std::vector<char*> rest = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quick") {
-      options.quick = true;
-    } else if (arg == "--work" && i + 1 < argc) {
-      options.work = argv[++i];
-    } else if (arg == "--records" && i + 1 < argc) {
-      options.records = std::atol(argv[++i]);
-    } else {
-      rest.push_back(argv[i]);
-    }
+  for (std::string& extra : extras) {
+    rest.push_back(extra.data());
   }
   auto count = [](int iterations) { return options.quick ? 1 : iterations; };
   benchmark::RegisterBenchmark("BM_WcLines", BM_WcLines)->UseManualTime()->Iterations(count(2));

@@ -1,18 +1,14 @@
 // window_probe: measures the desktop window from outside, as an X client of its own. It starts the
 // program, finds its window by the process id the window carries (_NET_WM_PID), waits until the
-// window's content has settled (no XDamage report for a while), and then either
-//   cpu SECONDS            prints the program's processor time over SECONDS, all threads, from
-//                          /proc/PID/task/*/schedstat, as a fraction of one core;
-//   latency PRESSES MS     clicks into the entry field, presses a letter key PRESSES times MS apart
-//                          through XTest and prints the median time from each press to the
-//                          window's next XDamage report, in milliseconds.
-// or, on an X server where nothing else makes windows,
-//   startup RUNS           starts the program RUNS times and prints the median time from its start
-//                          to the last change of its window's content before the content settled,
-//                          in milliseconds: when the program's first picture was fully shown.
+// window's content has settled (no XDamage report for a while), and then measures one of three
+// things, each a subcommand; `window_probe --help` and `window_probe MODE --help` say which.
 // Usage: window_probe [--dir DIR] cpu SECONDS -- PROGRAM [ARGS...]
 //        window_probe [--dir DIR] latency PRESSES MS -- PROGRAM [ARGS...]
 //        window_probe [--dir DIR] startup RUNS -- PROGRAM [ARGS...]
+
+// Before Xlib, whose macros (None, Success, ...) would rename CLI11's identifiers.
+#include <CLI/CLI.hpp>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -50,9 +46,6 @@ constexpr int kFieldX = 260, kFieldY = 185;
 // The content counts as settled after this long without a damage report.
 constexpr milliseconds kQuiet{300};
 constexpr milliseconds kPatience{15000};
-constexpr const char* kUsage =
-    "usage: window_probe [--dir DIR] cpu SECONDS | latency PRESSES MS | startup RUNS -- PROGRAM "
-    "[ARGS...]";
 
 [[noreturn]] void Fail(const std::string& reason) {
   std::fprintf(stderr, "window_probe: %s\n", reason.c_str());
@@ -248,26 +241,52 @@ long CpuNanoseconds(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{
+      "Measures the desktop window from outside, as an X client: starts PROGRAM, finds its "
+      "window and waits until the window's content has settled, then measures."};
+  app.name("window_probe");
   std::string dir = ".";
-  int arg = 1;
-  if (arg + 1 < argc && std::string(argv[arg]) == "--dir") {
-    dir = argv[arg + 1];
-    arg += 2;
+  long seconds = 0, presses = 0, interval_ms = 0, runs = 0;
+  std::vector<std::string> command;
+  app.add_option("--dir", dir, "the folder PROGRAM starts in")->check(CLI::ExistingDirectory);
+  app.require_subcommand(1);
+  app.footer("PROGRAM and its arguments follow \"--\", so that its options are not the probe's.");
+  CLI::App* cpu =
+      app.add_subcommand("cpu",
+                         "prints the program's processor time over SECONDS, all threads, from "
+                         "/proc/PID/task/*/schedstat, as a fraction of one core: cpu_fraction F");
+  cpu->add_option("SECONDS", seconds, "how long to watch")->required()->check(CLI::Range(1, 3600));
+  CLI::App* latency = app.add_subcommand(
+      "latency",
+      "clicks into the entry field, presses a letter key PRESSES times MS apart through XTest and "
+      "prints the median time from each press to the window's next XDamage report: latency_ms M "
+      "min A max B presses N");
+  latency->add_option("PRESSES", presses, "how many presses")
+      ->required()
+      ->check(CLI::Range(1, 10000));
+  latency->add_option("MS", interval_ms, "milliseconds from one press to the next")
+      ->required()
+      ->check(CLI::Range(1, 60000));
+  CLI::App* startup = app.add_subcommand(
+      "startup",
+      "on an X server where nothing else makes windows, starts the program RUNS times and prints "
+      "the median time from its start to the last change of its window's content before the "
+      "content settled, when its first picture was fully shown: startup_ms M min A max B runs N");
+  startup->add_option("RUNS", runs, "how many starts")->required()->check(CLI::Range(1, 1000));
+  for (CLI::App* mode : {cpu, latency, startup}) {
+    mode->add_option("PROGRAM", command, "the program to measure, a full path, and its arguments")
+        ->required();
   }
-  if (arg >= argc) {
-    Fail(kUsage);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
   }
-  const std::string mode = argv[arg++];
-  std::vector<long> numbers;
-  while (arg < argc && std::string(argv[arg]) != "--") {
-    numbers.push_back(std::atol(argv[arg++]));
+  std::vector<char*> program;
+  for (std::string& word : command) {
+    program.push_back(word.data());
   }
-  if (arg >= argc - 1 || (mode == "cpu" && numbers.size() != 1) ||
-      (mode == "latency" && numbers.size() != 2) || (mode == "startup" && numbers.size() != 1) ||
-      (mode != "cpu" && mode != "latency" && mode != "startup")) {
-    Fail(kUsage);
-  }
-  char** program = argv + arg + 1;
+  program.push_back(nullptr);
 
   Probe probe;
   probe.display = XOpenDisplay(nullptr);
@@ -282,14 +301,14 @@ int main(int argc, char** argv) {
     Fail("the X server has no DAMAGE");
   }
 
-  if (mode == "startup") {
+  if (startup->parsed()) {
     XSetErrorHandler(IgnoreErrors);
     std::vector<double> times_ms;
-    for (long run = 0; run < numbers[0]; ++run) {
+    for (long run = 0; run < runs; ++run) {
       Probe started;
       started.display = probe.display;
       started.damage_event = probe.damage_event;
-      times_ms.push_back(started.StartUp(program, dir));
+      times_ms.push_back(started.StartUp(program.data(), dir));
       started.display = nullptr;  // shared with `probe`, which closes it
     }
     std::sort(times_ms.begin(), times_ms.end());
@@ -300,7 +319,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  probe.Start(program, dir);
+  probe.Start(program.data(), dir);
 
   const auto give_up = Clock::now() + kPatience;
   while (!(probe.window = probe.FindWindow(DefaultRootWindow(probe.display), 2))) {
@@ -312,8 +331,7 @@ int main(int argc, char** argv) {
   probe.damage = XDamageCreate(probe.display, probe.window, XDamageReportNonEmpty);
   probe.WaitUntilSettled();
 
-  if (mode == "cpu") {
-    const long seconds = numbers[0];
+  if (cpu->parsed()) {
     const long before = CpuNanoseconds(probe.pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long after = CpuNanoseconds(probe.pid);
@@ -336,8 +354,7 @@ int main(int argc, char** argv) {
   XFlush(probe.display);
   probe.WaitUntilSettled();
 
-  const long presses = numbers[0];
-  const milliseconds interval(numbers[1]);
+  const milliseconds interval(interval_ms);
   const KeyCode key = XKeysymToKeycode(probe.display, XK_a);
   std::vector<double> latencies_ms;
   for (long i = 0; i < presses; ++i) {

@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "memory_source.h"
 #include "platform/item_reader.h"
 #include "platform/item_writer.h"
 #include "platform/plain_records.h"
 #include "platform/program_end.h"
+#include "record_reading.h"
 
 namespace {
 
@@ -30,74 +31,51 @@ using platform::PlainRecords;
 constexpr ItemKind kShape[] = {ItemKind::kInteger, ItemKind::kInteger, ItemKind::kString,
                                ItemKind::kString,  ItemKind::kString,  ItemKind::kInteger};
 
-struct Record {
-  int16_t first = 0, second = 0, last = 0;
-  std::string icon, name, command;
-  bool operator==(const Record& other) const {
-    return first == other.first && second == other.second && last == other.last &&
-           icon == other.icon && name == other.name && command == other.command;
-  }
-};
-
-struct Outcome {
-  std::vector<Record> records;
-  int16_t error = 0;
-  uint64_t consumed = 0;
-  bool operator==(const Outcome& other) const {
-    return records == other.records && error == other.error && consumed == other.consumed;
-  }
-};
-
 void Check(bool holds) {
   if (!holds) {
     std::abort();
   }
 }
 
-// Six items a record, then the end test, until the end or an error; with the fast path before
-// each record when `skip`, whose records count in `skipped`.
-Outcome ReadAll(const std::string& bytes, size_t buffer, size_t chunk, bool skip = false,
-                uint64_t* skipped = nullptr) {
-  MemorySource source(bytes, chunk);
-  ItemReader reader(source, buffer);
-  Outcome outcome;
-  try {
-    do {
-      if (skip) {
-        *skipped += reader.SkipPlainRecords(kShape);
-      }
-      Record record;
-      reader.ReadInteger(record.first);
-      reader.ReadInteger(record.second);
-      reader.ReadString(record.icon);
-      reader.ReadString(record.name);
-      reader.ReadString(record.command);
-      reader.ReadInteger(record.last);
-      outcome.records.push_back(record);
-    } while (!reader.AtEnd());
-  } catch (const ReaderFailure& failure) {
-    outcome.error = failure.number;
-  }
-  outcome.consumed = reader.Consumed();
-  Check(outcome.consumed <= source.Given() && source.Given() <= bytes.size());
-  Check(outcome.error == 0 || outcome.error == platform::kOverflow ||
-        outcome.error == platform::kOutOfStringSpace ||
-        outcome.error == platform::kInputPastEndOfFile);
-  for (const Record& record : outcome.records) {
-    for (const std::string* text : {&record.icon, &record.name, &record.command}) {
-      Check(text->size() <= ItemReader::kMaxTextLength);
+// The list read with the fast path before each record when `fast_path`; every reading must take
+// no more than it was given, fail only with the reader's own errors and keep texts to the limit.
+ListReading ReadAll(const std::string& bytes, size_t buffer, size_t chunk, bool fast_path = false) {
+  ListReading reading = ReadRecords(bytes, kShape, buffer, chunk, fast_path);
+  Check(reading.consumed <= reading.given && reading.given <= bytes.size());
+  Check(reading.error == 0 || reading.error == platform::kOverflow ||
+        reading.error == platform::kOutOfStringSpace ||
+        reading.error == platform::kInputPastEndOfFile);
+  for (const RecordItems& record : reading.records) {
+    for (const std::string& text : record.texts) {
+      Check(text.size() <= ItemReader::kMaxTextLength);
     }
   }
-  return outcome;
+  return reading;
 }
 
-bool Writable(const Record& record) {
-  for (const std::string* text : {&record.icon, &record.name, &record.command}) {
-    if (text->find('"') != std::string::npos) {
+bool SameReading(const ListReading& one, const ListReading& other) {
+  return one.records == other.records && one.error == other.error && one.consumed == other.consumed;
+}
+
+bool Writable(const RecordItems& record) {
+  for (const std::string& text : record.texts) {
+    if (text.find('"') != std::string::npos) {
       return false;  // a quote would end the written text early
     }
   }
   return true;
+}
+
+void AppendRecord(std::string& out, const RecordItems& record) {
+  size_t integer = 0, text = 0;
+  for (size_t item = 0; item < std::size(kShape); ++item) {
+    const bool last = item + 1 == std::size(kShape);
+    if (kShape[item] == ItemKind::kInteger) {
+      platform::AppendIntegerItem(out, record.integers[integer++], last);
+    } else {
+      platform::AppendStringItem(out, record.texts[text++], last);
+    }
+  }
 }
 
 }  // namespace
@@ -110,18 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t chunk = 1 + data[1] % 97;
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  const Outcome small = ReadAll(bytes, buffer, chunk);
-  const Outcome whole = ReadAll(bytes, 1 << 16, 1 << 16);
-  Check(small == whole);
+  const ListReading small = ReadAll(bytes, buffer, chunk);
+  const ListReading whole = ReadAll(bytes, 1 << 16, 1 << 16);
+  Check(SameReading(small, whole));
 
   // The fast path passes over records instead of reading them: the count, the end and the error
   // must be the same, and the last record too when the list reads to its end.
   for (const auto& [fast_buffer, fast_chunk] : {std::pair{buffer, chunk}, {1 << 16, 1 << 16}}) {
-    uint64_t skipped = 0;
-    const Outcome fast = ReadAll(bytes, fast_buffer, fast_chunk, true, &skipped);
-    Check(fast.records.size() + skipped == whole.records.size() && fast.error == whole.error &&
+    const ListReading fast = ReadAll(bytes, fast_buffer, fast_chunk, true);
+    Check(fast.records.size() + fast.passed == whole.records.size() && fast.error == whole.error &&
           fast.consumed == whole.consumed);
     Check(whole.error != 0 || whole.records.back() == fast.records.back());
+    // What it did read is what the reading without it read at the same place.
+    for (size_t i = 0; i < fast.records.size(); ++i) {
+      Check(fast.places[i] < whole.records.size() &&
+            whole.records[fast.places[i]] == fast.records[i]);
+    }
   }
   const std::string stream = bytes.substr(0, bytes.find('\x1A'));
   const PlainRecords::Passed words =
@@ -136,20 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::string written;
-  std::vector<Record> kept;
-  for (const Record& record : whole.records) {
+  std::vector<RecordItems> kept;
+  for (const RecordItems& record : whole.records) {
     if (Writable(record)) {
-      platform::AppendIntegerItem(written, record.first, false);
-      platform::AppendIntegerItem(written, record.second, false);
-      platform::AppendStringItem(written, record.icon, false);
-      platform::AppendStringItem(written, record.name, false);
-      platform::AppendStringItem(written, record.command, false);
-      platform::AppendIntegerItem(written, record.last, true);
+      AppendRecord(written, record);
       kept.push_back(record);
     }
   }
   if (!kept.empty()) {
-    const Outcome again = ReadAll(written, buffer, chunk);
+    const ListReading again = ReadAll(written, buffer, chunk);
     Check(again.error == 0 && again.records == kept && again.consumed == written.size());
   }
   return 0;

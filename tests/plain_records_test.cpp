@@ -18,6 +18,7 @@
 #include "memory_source.h"
 #include "platform/item_reader.h"
 #include "platform/program_end.h"
+#include "record_reading.h"
 
 namespace {
 
@@ -142,15 +143,9 @@ std::vector<std::string> CorpusLists() {
   return lists;
 }
 
-struct Values {
-  std::vector<int16_t> integers;
-  std::vector<std::string> texts;
-  bool operator==(const Values&) const = default;
-};
-
 struct Outcome {
   uint64_t records = 0;  // read or passed over
-  Values last;           // the last record read, as far as it was read
+  RecordItems last;      // the last record read, as far as it was read
   int16_t error = 0;
   uint64_t consumed = 0;
   bool operator==(const Outcome&) const = default;
@@ -162,38 +157,23 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
              << " integers and " << outcome.last.texts.size() << " texts";
 }
 
-// Reads record after record as the finishing step does, with the end test after each, and
-// with the fast path before each when `skip`. `skipped` counts what it passed over.
+// Reads the list as the finishing step does, with the fast path before each record when `skip`.
+// `skipped` counts what it passed over.
 Outcome ReadList(const std::string& bytes, RecordShape shape, size_t buffer, size_t chunk,
                  bool skip, uint64_t* skipped = nullptr) {
-  MemorySource source(bytes, chunk);
-  ItemReader reader(source, buffer);
-  Outcome outcome;
-  try {
-    do {
-      if (skip) {
-        const uint64_t passed = reader.SkipPlainRecords(shape);
-        outcome.records += passed;
-        if (skipped != nullptr) {
-          *skipped += passed;
-        }
-      }
-      outcome.last = {};
-      for (const ItemKind kind : shape) {
-        if (kind == I) {
-          outcome.last.integers.push_back(0);
-          reader.ReadInteger(outcome.last.integers.back());
-        } else {
-          outcome.last.texts.emplace_back();
-          reader.ReadString(outcome.last.texts.back());
-        }
-      }
-      ++outcome.records;
-    } while (!reader.AtEnd());
-  } catch (const ReaderFailure& failure) {
-    outcome.error = failure.number;
+  const ListReading reading = ReadRecords(bytes, shape, buffer, chunk, skip);
+  if (skipped != nullptr) {
+    *skipped += reading.passed;
   }
-  outcome.consumed = reader.Consumed();
+  Outcome outcome;
+  outcome.records = reading.passed + reading.records.size();
+  if (reading.error != 0) {
+    outcome.last = reading.unfinished;
+  } else if (!reading.records.empty()) {
+    outcome.last = reading.records.back();
+  }
+  outcome.error = reading.error;
+  outcome.consumed = reading.consumed;
   return outcome;
 }
 

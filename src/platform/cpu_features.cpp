@@ -16,6 +16,8 @@ bool CpuHas(CpuFeature feature) {
       return CPU_FEATURE_ACTIVE(SSSE3);
     case CpuFeature::kAvx2:
       return CPU_FEATURE_ACTIVE(AVX2);
+    case CpuFeature::kAvx512f:
+      return CPU_FEATURE_ACTIVE(AVX512F);
     case CpuFeature::kBmi2:
       return CPU_FEATURE_ACTIVE(BMI2);
     case CpuFeature::kPclmul:
@@ -49,6 +51,8 @@ bool CpuHas(CpuFeature feature) {
       return __builtin_cpu_supports("ssse3");
     case CpuFeature::kAvx2:
       return __builtin_cpu_supports("avx2");
+    case CpuFeature::kAvx512f:
+      return __builtin_cpu_supports("avx512f");
     case CpuFeature::kBmi2:
       return __builtin_cpu_supports("bmi2");
     case CpuFeature::kPclmul:

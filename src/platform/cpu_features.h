@@ -9,6 +9,7 @@ namespace platform {
 enum class CpuFeature {
   kSsse3,
   kAvx2,
+  kAvx512f,
   kBmi2,
   kPclmul,
   kPopcnt,

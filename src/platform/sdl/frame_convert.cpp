@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WIZARD_HAVE_X86_PATHS 1
@@ -103,11 +105,11 @@ bool HasRowPath(RowPath path) {
       return true;
 #ifdef WIZARD_HAVE_X86_PATHS
     case RowPath::kVector: {
-      static const bool has = __builtin_cpu_supports("ssse3");
+      static const bool has = CpuHas(CpuFeature::kSsse3);
       return has;
     }
     case RowPath::kWide: {
-      static const bool has = __builtin_cpu_supports("avx512f");
+      static const bool has = CpuHas(CpuFeature::kAvx512f);
       return has;
     }
 #endif
