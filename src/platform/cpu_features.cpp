@@ -24,8 +24,6 @@ bool CpuHas(CpuFeature feature) {
       return CPU_FEATURE_ACTIVE(PCLMULQDQ);
     case CpuFeature::kPopcnt:
       return CPU_FEATURE_ACTIVE(POPCNT);
-    case CpuFeature::kAvx512f:
-      return CPU_FEATURE_ACTIVE(AVX512F);
     case CpuFeature::kAvx512bw:
       return CPU_FEATURE_ACTIVE(AVX512BW);
   }
@@ -59,8 +57,6 @@ bool CpuHas(CpuFeature feature) {
       return __builtin_cpu_supports("pclmul");
     case CpuFeature::kPopcnt:
       return __builtin_cpu_supports("popcnt");
-    case CpuFeature::kAvx512f:
-      return __builtin_cpu_supports("avx512f");
     case CpuFeature::kAvx512bw:
       return __builtin_cpu_supports("avx512bw");
   }

@@ -10,11 +10,10 @@ enum class CpuFeature {
   kSsse3,
   kAvx2,
   kAvx512f,
+  kAvx512bw,
   kBmi2,
   kPclmul,
   kPopcnt,
-  kAvx512f,
-  kAvx512bw,
 };
 
 // True when the processor has `feature` and the system lets programs use it.
