@@ -15,6 +15,7 @@
 #include "replay_process.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"
+#include "wizard/texts.h"
 
 using namespace platform;
 
@@ -83,7 +84,7 @@ TEST(MemoryWindow, EightByteReadsGiveWhatEightSingleReadsGive) {
   SharedStrings& shared = run.machine.shared;
   shared.mouseRoutine = BuildMouseRoutine();
   shared.fieldResult = "typed";
-  shared.commandLine = "C:\\TOOLS\\EDIT.EXE";
+  TextOf(run.machine, WizardText::kCommandLine) = "C:\\TOOLS\\EDIT.EXE";
   std::mt19937 random(99);
   std::vector<uint16_t> offsets;
   for (int offset = 0; offset < 1060; ++offset) {
@@ -134,32 +135,55 @@ std::string ReadText(Machine& machine, uint16_t address, size_t length) {
 TEST(TextAddress, IsZeroForAnEmptyText) {
   BareMachine run;
   run.machine.shared.mouseRoutine = BuildMouseRoutine();
-  EXPECT_EQ(TextAddress(run.machine, run.machine.shared.commandLine), 0);
+  EXPECT_EQ(TextAddress(run.machine, TextOf(run.machine, WizardText::kCommandLine)), 0);
   EXPECT_EQ(TextAddress(run.machine, run.machine.shared.fieldResult), 0);
 }
 
 TEST(TextAddress, PointsAtTheTextsBytesAndMovesWhenAnEarlierTextChanges) {
   BareMachine run;
   SharedStrings& shared = run.machine.shared;
+  std::string& command_line = TextOf(run.machine, WizardText::kCommandLine);
+  std::string& icon_path = TextOf(run.machine, WizardText::kIconPath);
   shared.mouseRoutine = BuildMouseRoutine();
   shared.fieldResult = "ab";
-  shared.commandLine = "C:\\TOOLS\\EDIT.EXE";
-  shared.iconPath = "icon";
+  command_line = "C:\\TOOLS\\EDIT.EXE";
+  icon_path = "icon";
 
   const uint16_t routine = TextAddress(run.machine, shared.mouseRoutine);
-  const uint16_t command = TextAddress(run.machine, shared.commandLine);
-  const uint16_t icon = TextAddress(run.machine, shared.iconPath);
+  const uint16_t command = TextAddress(run.machine, command_line);
+  const uint16_t icon = TextAddress(run.machine, icon_path);
   ASSERT_NE(routine, 0);
   ASSERT_NE(command, 0);
   EXPECT_EQ(ReadText(run.machine, routine, 57), shared.mouseRoutine);
-  EXPECT_EQ(ReadText(run.machine, command, shared.commandLine.size()), shared.commandLine);
+  EXPECT_EQ(ReadText(run.machine, command, command_line.size()), command_line);
   EXPECT_EQ(ReadText(run.machine, icon, 4), "icon");
 
   shared.fieldResult = "a much longer entry than before";
-  const uint16_t moved = TextAddress(run.machine, shared.commandLine);
+  const uint16_t moved = TextAddress(run.machine, command_line);
   EXPECT_NE(moved, command);
-  EXPECT_EQ(ReadText(run.machine, moved, shared.commandLine.size()), shared.commandLine);
-  EXPECT_EQ(ReadText(run.machine, TextAddress(run.machine, shared.iconPath), 4), "icon");
+  EXPECT_EQ(ReadText(run.machine, moved, command_line.size()), command_line);
+  EXPECT_EQ(ReadText(run.machine, TextAddress(run.machine, icon_path), 4), "icon");
+}
+
+// The program's strings lie after the platform's in the order of their numbers, one made later
+// included, and making one leaves the references to the others valid.
+TEST(TextAddress, ProgramStringsLieInTheOrderOfTheirNumbers) {
+  BareMachine run;
+  SharedStrings& shared = run.machine.shared;
+  shared.fieldResult = "xy";
+  std::string& first = shared.Program(0);
+  first = "one";
+  std::string& later = shared.Program(7);  // makes 1 to 6 as well, empty
+  later = "eight";
+  first += "!";  // still the same string after the others were made
+  shared.Program(3) = "four";
+
+  EXPECT_EQ(TextAddress(run.machine, shared.fieldResult), 0x0100);
+  EXPECT_EQ(TextAddress(run.machine, first), 0x0102);
+  EXPECT_EQ(TextAddress(run.machine, shared.Program(3)), 0x0106);
+  EXPECT_EQ(TextAddress(run.machine, later), 0x010A);
+  EXPECT_EQ(TextAddress(run.machine, shared.Program(5)), 0);  // empty: no address
+  EXPECT_EQ(ReadText(run.machine, 0x0100, 15), "xyone!foureight");
 }
 
 // A show request through CallCode: the driver's counter rises from -1 to 0 when the code at the
@@ -175,9 +199,11 @@ TEST(CallCode, RunsTheDriverCallRoutineWhereverItLies) {
   BareMachine run;
   SharedStrings& shared = run.machine.shared;
   shared.fieldResult = "xyz";
-  shared.commandLine = BuildMouseRoutine();
+  TextOf(run.machine, WizardText::kCommandLine) = BuildMouseRoutine();
   SelectDataSegment(run.machine);
-  EXPECT_FALSE(CallShow(run.machine, TextAddress(run.machine, shared.commandLine)).has_value());
+  EXPECT_FALSE(
+      CallShow(run.machine, TextAddress(run.machine, TextOf(run.machine, WizardText::kCommandLine)))
+          .has_value());
   EXPECT_EQ(run.machine.mouse.counter, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "pointer/mouse.h"
 #include "script_steps.h"
 #include "wizard/startup.h"
+#include "wizard/texts.h"
 
 using namespace platform;
 
@@ -90,7 +91,7 @@ TEST(MouseCall, ReachesTheDriverWhateverOtherStringsDid) {
   MouseRun run;
   MouseShow(run.machine);
   run.machine.shared.fieldResult = "a new entry";
-  run.machine.shared.commandLine.assign(300, 'x');
+  TextOf(run.machine, WizardText::kCommandLine).assign(300, 'x');
   run.machine.shared.fieldResult.clear();
   run.PointerAt(12, 34, kRightButton);
   int16_t ax = 3, bx = 0, cx = 0, dx = 0;

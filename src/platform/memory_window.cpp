@@ -11,21 +11,23 @@
 namespace platform {
 namespace {
 
-// The shared strings lie one after another from this offset, in kDataSegmentOrder.
+// The shared strings lie one after another from this offset.
 constexpr uint16_t kStringSpaceOffset = 0x0100;
 
 // The string and the position inside it of a data-segment offset, if a string lies there.
 const std::string* StringAt(const Machine& machine, uint16_t offset, size_t& position) {
   uint32_t start = kStringSpaceOffset;
-  for (const auto member : kDataSegmentOrder) {
-    const std::string& text = machine.shared.*member;
+  const std::string* found = nullptr;
+  machine.shared.InSegmentOrder([&](const std::string& text) {
     if (offset >= start && offset < start + text.size()) {
       position = offset - start;
-      return &text;
+      found = &text;
+      return true;
     }
     start += static_cast<uint32_t>(text.size());
-  }
-  return nullptr;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace
@@ -66,14 +68,14 @@ uint8_t ReadOtherByte(Machine& machine, uint16_t offset) {
 
 uint16_t TextAddress(Machine& machine, const std::string& text) {
   uint32_t start = kStringSpaceOffset;
-  for (const auto member : kDataSegmentOrder) {
-    const std::string& candidate = machine.shared.*member;
+  const bool there = machine.shared.InSegmentOrder([&](const std::string& candidate) {
     if (&candidate == &text) {
-      return text.empty() ? 0 : static_cast<uint16_t>(start);
+      return true;
     }
     start += static_cast<uint32_t>(candidate.size());
-  }
-  return 0;
+    return false;
+  });
+  return there && !text.empty() ? static_cast<uint16_t>(start) : 0;
 }
 
 void CallCode(Machine& machine, uint16_t offset, int16_t& ax, int16_t& bx, int16_t& cx,

@@ -1,7 +1,10 @@
-// The run's global strings: they lie in the program's data segment and start empty.
+// The run's global strings: they lie in the program's data segment, one after another, and start
+// empty. The platform's own come first; the program's own follow in the order of their numbers,
+// which the program gives them, so that a new one needs nothing here.
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <deque>
 #include <string>
 
 namespace platform {
@@ -9,17 +12,31 @@ namespace platform {
 struct SharedStrings {
   std::string mouseRoutine;  // the 57-byte driver-call routine, built at start-up
   std::string fieldResult;   // the latest entry of the entry field
-  std::string commandLine;
-  std::string shortcutName;
-  std::string iconPath;
-};
+  // A deque: a reference to one of them stays valid while more are made.
+  std::deque<std::string> program;
 
-// The order in which the strings lie one after another in the data segment, which decides every
-// string's address. Every string is listed once: a new one must be placed here too.
-inline constexpr std::array<std::string SharedStrings::*, 5> kDataSegmentOrder = {
-    &SharedStrings::mouseRoutine, &SharedStrings::fieldResult, &SharedStrings::commandLine,
-    &SharedStrings::shortcutName, &SharedStrings::iconPath};
-static_assert(sizeof(SharedStrings) == kDataSegmentOrder.size() * sizeof(std::string),
-              "every shared string has its place in kDataSegmentOrder");
+  // The program's string number `number`; it and those before it are made empty when missing.
+  std::string& Program(size_t number) {
+    if (program.size() <= number) {
+      program.resize(number + 1);
+    }
+    return program[number];
+  }
+
+  // Calls `visit` with each string in the order they lie in the data segment, until it returns
+  // true; returns whether one did.
+  template <class Visit>
+  bool InSegmentOrder(Visit visit) const {
+    if (visit(mouseRoutine) || visit(fieldResult)) {
+      return true;
+    }
+    for (const std::string& text : program) {
+      if (visit(text)) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "wizard/desktop_list.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
+#include "wizard/texts.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ std::optional<TextRefusal> CheckShortcutTexts(const ShortcutTexts& texts) {
 
 int AddShortcut(platform::Host& host, const ShortcutTexts& texts, platform::FileSystem& fs) {
   return RunProgram(host, fs, [&](platform::Machine& machine) {
-    machine.shared.commandLine = texts.command_line;
-    machine.shared.shortcutName = texts.shortcut_name;
-    machine.shared.iconPath = texts.icon_path;
-    ApplyDefaultIcon(machine.shared.iconPath);
+    TextOf(machine, WizardText::kCommandLine) = texts.command_line;
+    TextOf(machine, WizardText::kShortcutName) = texts.shortcut_name;
+    TextOf(machine, WizardText::kIconPath) = texts.icon_path;
+    ApplyDefaultIcon(TextOf(machine, WizardText::kIconPath));
     WriteShortcut(machine);
   });
 }

@@ -1,6 +1,7 @@
 #include "platform/program_end.h"
 #include "wizard/page.h"
 #include "wizard/pages.h"
+#include "wizard/texts.h"
 
 PageLayout CommandLinePageLayout() {
   return {
@@ -21,5 +22,6 @@ PageLayout CommandLinePageLayout() {
 void CommandLinePage(platform::Machine& machine) {
   const PageLayout layout = CommandLinePageLayout();
   DrawPage(machine, layout);
-  RunPageLoop(machine, layout, machine.shared.commandLine, [&] { NamePage(machine); });
+  RunPageLoop(machine, layout, TextOf(machine, WizardText::kCommandLine),
+              [&] { NamePage(machine); });
 }

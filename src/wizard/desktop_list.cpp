@@ -5,6 +5,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
+#include "wizard/texts.h"
 
 using namespace platform;
 
@@ -53,9 +54,9 @@ void WriteShortcut(Machine& machine) {
     OpenFile(machine, kListName, kListFile, kAppendMode);
     WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
     WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
-    WriteStringItem(machine, kListFile, machine.shared.iconPath, false);
-    WriteStringItem(machine, kListFile, machine.shared.shortcutName, false);
-    WriteStringItem(machine, kListFile, machine.shared.commandLine, false);
+    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kIconPath), false);
+    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kShortcutName), false);
+    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kCommandLine), false);
     WriteIntegerItem(machine, kListFile, 0, true);
     // The record reaches the file here, in one write, or the file stays as it was.
     if (CloseFileIfUnchanged(machine, kListFile, lock)) {

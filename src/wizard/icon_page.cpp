@@ -2,6 +2,7 @@
 #include "wizard/desktop_list.h"
 #include "wizard/page.h"
 #include "wizard/pages.h"
+#include "wizard/texts.h"
 
 PageLayout IconPageLayout() {
   return {
@@ -27,7 +28,7 @@ void ApplyDefaultIcon(std::string& icon_path) {
 void IconPage(platform::Machine& machine) {
   const PageLayout layout = IconPageLayout();
   DrawPage(machine, layout);
-  std::string& icon_path = machine.shared.iconPath;
+  std::string& icon_path = TextOf(machine, WizardText::kIconPath);
   RunPageLoop(machine, layout, icon_path, [&] {
     ApplyDefaultIcon(icon_path);
     WriteShortcut(machine);

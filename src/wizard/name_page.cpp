@@ -1,6 +1,7 @@
 #include "platform/program_end.h"
 #include "wizard/page.h"
 #include "wizard/pages.h"
+#include "wizard/texts.h"
 
 PageLayout NamePageLayout() {
   // EditField widens the 10-cell field to the 12 cells drawn here.
@@ -19,7 +20,8 @@ PageLayout NamePageLayout() {
 void NamePage(platform::Machine& machine) {
   const PageLayout layout = NamePageLayout();
   DrawPage(machine, layout);
-  RunPageLoop(machine, layout, machine.shared.shortcutName, [&] { IconPage(machine); });
+  RunPageLoop(machine, layout, TextOf(machine, WizardText::kShortcutName),
+              [&] { IconPage(machine); });
   // Escape: the page reads keys like the others, so that keys typed while it waits never leak
   // into a later field, and Escape ends the wizard here too.
   platform::EndProgram(machine);
