@@ -34,17 +34,6 @@ struct Rig {
   }
 };
 
-PageLayout LayoutOf(int64_t page) {
-  switch (page) {
-    case 0:
-      return CommandLinePageLayout();
-    case 1:
-      return NamePageLayout();
-    default:
-      return IconPageLayout();
-  }
-}
-
 void BM_MemsetScreen(benchmark::State& state) {
   std::vector<uint8_t> screen(kScreenPixels);
   uint8_t colour = 0;
@@ -60,7 +49,7 @@ BENCHMARK(BM_MemsetScreen);
 // shows it, as when a page is drawn over the one before.
 void BM_DrawPage(benchmark::State& state) {
   const auto rig = std::make_unique<Rig>();
-  const PageLayout layout = LayoutOf(state.range(0));
+  const PageLayout layout = PageLayouts().at(static_cast<size_t>(state.range(0)));
   DrawPage(rig->machine, layout);
   for (auto _ : state) {
     DrawPage(rig->machine, layout);
@@ -69,7 +58,7 @@ void BM_DrawPage(benchmark::State& state) {
   }
   state.SetLabel(layout.title);
 }
-BENCHMARK(BM_DrawPage)->DenseRange(0, 2);
+BENCHMARK(BM_DrawPage)->DenseRange(0, static_cast<int>(PageLayouts().size()) - 1);
 
 // One accepted key in the 38-cell field: clear the text area, draw the text, draw the cursor.
 // 36 characters and the cursor fill every cell the area shows, the most one key redraws.

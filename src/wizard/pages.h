@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "wizard/page.h"
@@ -20,3 +21,5 @@ void ApplyDefaultIcon(std::string& icon_path);
 PageLayout CommandLinePageLayout();
 PageLayout NamePageLayout();
 PageLayout IconPageLayout();
+// Every page's layout, in the order the wizard shows them: what the benchmarks draw.
+std::vector<PageLayout> PageLayouts();

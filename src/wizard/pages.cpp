@@ -1,0 +1,5 @@
+#include "wizard/pages.h"
+
+std::vector<PageLayout> PageLayouts() {
+  return {CommandLinePageLayout(), NamePageLayout(), IconPageLayout()};
+}
