@@ -136,6 +136,17 @@ off_t MakeList(const fs::path& dir, long records) {
   return size;
 }
 
+// Cuts the list back to `size` bytes and flushes the cut to the disk.
+bool CutBack(const fs::path& list, off_t size) {
+  const int fd = open(list.c_str(), O_WRONLY);
+  if (fd < 0) {
+    return false;
+  }
+  const bool cut = ftruncate(fd, size) == 0 && fsync(fd) == 0;
+  close(fd);
+  return cut;
+}
+
 // Presses "Next >", "Next >" and "Finish", each a move, a press and a release.
 void WriteFinishScript(const fs::path& dir) {
   std::ofstream(dir / "finish.script") << "click 350 295\nclick 350 295\nclick 350 295\n";
@@ -168,8 +179,9 @@ void Finish(benchmark::State& state, const fs::path& dir, long records) {
       const Finished run = Run({WIZARD_REPLAY, "finish.script"}, dir);
       std::error_code error;
       const auto grown = fs::file_size(list, error);
-      // Back to the list as it was, for the next run.
-      if (truncate(list.c_str(), size) != 0) {
+      // Back to the list as it was, for the next run, and on the disk: the next Finish's flush
+      // then waits for its own record only, not for this cut as well.
+      if (!CutBack(list, size)) {
         failure = "cannot cut the list back to its length";
         return -1.0;
       }
