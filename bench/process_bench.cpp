@@ -2,7 +2,8 @@
 // end of its wait: "Finish" on a long and a short list beside `wc -l` of the long one (with the
 // peak memory of each Finish from wait4), and the replay's start-up beside /bin/true. Each
 // iteration's time is the median of several runs, so that a run that waited for the processor
-// while other work took it moves the figure no more than any other run.
+// while other work took it moves the figure no more than any other run; the two programs of a
+// ratio run in turns, so that both see the same machine.
 //
 // Its own options (--work, --records, --quick) are taken first; every other argument goes on to
 // Google Benchmark.
@@ -152,45 +153,68 @@ void WriteFinishScript(const fs::path& dir) {
   std::ofstream(dir / "finish.script") << "click 350 295\nclick 350 295\nclick 350 295\n";
 }
 
+const std::vector<std::string> kWcLines = {"/usr/bin/wc", "-l", "desktop"};
+
+// One Finish on the list in `dir`, which is then cut back to `size`: the run, or a failure.
+struct FinishRun {
+  Finished run;
+  std::string failure;
+};
+FinishRun FinishOnce(const fs::path& dir, off_t size) {
+  const fs::path list = dir / "desktop";
+  FinishRun finish{Run({WIZARD_REPLAY, "finish.script"}, dir), ""};
+  std::error_code error;
+  const auto grown = fs::file_size(list, error);
+  // Back to the list as it was, for the next run, and on the disk: the next Finish's flush then
+  // waits for its own record only, not for this cut as well.
+  if (!CutBack(list, size)) {
+    finish.failure = "cannot cut the list back to its length";
+  } else if (finish.run.status != 0 || error || grown <= static_cast<uintmax_t>(size)) {
+    finish.failure =
+        "Finish appended no record (exit status " + std::to_string(finish.run.status) + ")";
+  }
+  return finish;
+}
+
+// `wc -l` of the long list, each run right after an untimed Finish on it, as the Finish figure
+// runs each Finish right after an untimed `wc -l`: the two then see the same machine, run by
+// run, whatever else it is doing.
 void BM_WcLines(benchmark::State& state) {
   const fs::path dir = options.work / "long";
-  MakeList(dir, options.records);
+  const off_t size = MakeList(dir, options.records);
+  WriteFinishScript(dir);
+  std::string failure;
   for (auto _ : state) {
     const double seconds = MedianSeconds(Samples(5), [&] {
-      const Finished run = Run({"/usr/bin/wc", "-l", "desktop"}, dir);
-      return run.status == 0 ? run.seconds : -1;
+      failure = FinishOnce(dir, size).failure;
+      const Finished run = Run(kWcLines, dir);
+      if (failure.empty() && run.status != 0) {
+        failure = "wc -l failed";
+      }
+      return failure.empty() ? run.seconds : -1.0;
     });
     if (seconds < 0) {
-      state.SkipWithError("wc -l failed");
+      state.SkipWithError(failure.c_str());
       return;
     }
     state.SetIterationTime(seconds);
   }
 }
 
-void Finish(benchmark::State& state, const fs::path& dir, long records) {
+void Finish(benchmark::State& state, const fs::path& dir, long records, bool after_wc) {
   const off_t size = MakeList(dir, records);
   WriteFinishScript(dir);
-  const fs::path list = dir / "desktop";
   long max_rss_kb = 0;
   std::string failure;
   for (auto _ : state) {
     const double seconds = MedianSeconds(Samples(5), [&] {
-      const Finished run = Run({WIZARD_REPLAY, "finish.script"}, dir);
-      std::error_code error;
-      const auto grown = fs::file_size(list, error);
-      // Back to the list as it was, for the next run, and on the disk: the next Finish's flush
-      // then waits for its own record only, not for this cut as well.
-      if (!CutBack(list, size)) {
-        failure = "cannot cut the list back to its length";
-        return -1.0;
+      if (after_wc) {
+        Run(kWcLines, dir);
       }
-      if (run.status != 0 || error || grown <= static_cast<uintmax_t>(size)) {
-        failure = "Finish appended no record (exit status " + std::to_string(run.status) + ")";
-        return -1.0;
-      }
-      max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
-      return run.seconds;
+      const FinishRun finish = FinishOnce(dir, size);
+      failure = finish.failure;
+      max_rss_kb = std::max(max_rss_kb, finish.run.max_rss_kb);
+      return failure.empty() ? finish.run.seconds : -1.0;
     });
     if (seconds < 0) {
       state.SkipWithError(failure.c_str());
@@ -202,11 +226,11 @@ void Finish(benchmark::State& state, const fs::path& dir, long records) {
 }
 
 void BM_FinishLongList(benchmark::State& state) {
-  Finish(state, options.work / "long", options.records);
+  Finish(state, options.work / "long", options.records, true);
 }
 
 void BM_FinishShortList(benchmark::State& state) {
-  Finish(state, options.work / "short", 10);
+  Finish(state, options.work / "short", 10, false);
 }
 
 const std::vector<std::string> kTrue = {"/bin/true"};
