@@ -9,10 +9,12 @@
 
 #include <immintrin.h>
 
+#include "platform/plain_blocks_bit_ops.h"
+
 namespace platform {
 namespace {
 
-struct Avx512Ops {
+struct Avx512Ops : BitOps {
   static __m512i Load(const char* at) { return _mm512_loadu_si512(at); }
   static uint64_t Equal(__m512i bytes, char value) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(value));
@@ -42,13 +44,6 @@ struct Avx512Ops {
     before.nq = numbers | Equal(bytes, '"');
     before.crs = Equal(bytes, '\r');
   }
-  static uint64_t PrefixXor(uint64_t bits) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(bits)), _mm_set1_epi8(-1), 0);
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
-  }
-  static uint64_t Deposit(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
-  static size_t Popcount(uint64_t bits) { return static_cast<size_t>(_mm_popcnt_u64(bits)); }
 };
 
 }  // namespace

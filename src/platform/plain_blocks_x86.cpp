@@ -7,10 +7,12 @@
 
 #include <immintrin.h>
 
+#include "platform/plain_blocks_bit_ops.h"
+
 namespace platform {
 namespace {
 
-struct Avx2Ops {
+struct Avx2Ops : BitOps {
   static uint64_t Bits(__m256i low, __m256i high) {
     const auto low_bits = static_cast<uint32_t>(_mm256_movemask_epi8(low));
     const auto high_bits = static_cast<uint32_t>(_mm256_movemask_epi8(high));
@@ -42,13 +44,6 @@ struct Avx2Ops {
     classes.high_digits = Bits(_mm256_cmpgt_epi8(low_shifted, below_high),
                                _mm256_cmpgt_epi8(high_shifted, below_high));
   }
-  static uint64_t PrefixXor(uint64_t bits) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(bits)), _mm_set1_epi8(-1), 0);
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
-  }
-  static uint64_t Deposit(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
-  static size_t Popcount(uint64_t bits) { return static_cast<size_t>(_mm_popcnt_u64(bits)); }
 };
 
 }  // namespace
