@@ -108,13 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string stream = bytes.substr(0, bytes.find('\x1A'));
   const PlainRecords::Passed words =
       PlainRecords(PlainPath::kPortable).Skip(stream.data(), 0, stream.size(), kShape);
-  for (const PlainPath path : {PlainPath::kSse2, PlainPath::kAvx2, PlainPath::kAvx512}) {
-    if (platform::PlainPathAvailable(path)) {
-      const PlainRecords::Passed passed =
-          PlainRecords(path).Skip(stream.data(), 0, stream.size(), kShape);
-      Check(passed.end == words.end && passed.records == words.records &&
-            passed.by_blocks == words.by_blocks);
-    }
+  for (const PlainPath path : AvailablePlainPaths()) {
+    const PlainRecords::Passed passed =
+        PlainRecords(path).Skip(stream.data(), 0, stream.size(), kShape);
+    Check(passed.end == words.end && passed.records == words.records &&
+          passed.by_blocks == words.by_blocks);
   }
 
   std::string written;

@@ -32,9 +32,6 @@ constexpr ItemKind I = ItemKind::kInteger;
 constexpr ItemKind S = ItemKind::kString;
 const std::vector<ItemKind> kListShape = {I, I, S, S, S, I};
 
-const std::array<PlainPath, 4> kPaths = {PlainPath::kPortable, PlainPath::kSse2, PlainPath::kAvx2,
-                                         PlainPath::kAvx512};
-
 // Lists of records, plain or nearly so, and hostile changes to them.
 class Lists {
  public:
@@ -269,10 +266,7 @@ TEST(PlainRecords, EveryPathProvesOnlyWhatTheExactReadingReadsAndAllAgree) {
         const PlainRecords::Passed expected =
             PlainRecords(PlainPath::kPortable).Skip(placed.bytes(), begin, placed.size(), shape);
         ExpectExactReadingAgrees(input, begin, shape, expected);
-        for (const PlainPath path : kPaths) {
-          if (!platform::PlainPathAvailable(path)) {
-            continue;
-          }
+        for (const PlainPath path : AvailablePlainPaths()) {
           const PlainRecords::Passed passed =
               PlainRecords(path).Skip(placed.bytes(), begin, placed.size(), shape);
           ASSERT_EQ(passed.end, expected.end) << "path " << static_cast<int>(path);
@@ -293,10 +287,7 @@ TEST(PlainRecords, PassesOverWholePlainListsButTheirLastRecord) {
       std::string last;
       const std::string list = lists.List(shape, records, true, &last);
       const Placed placed(list, lists.Below(64));
-      for (const PlainPath path : kPaths) {
-        if (!platform::PlainPathAvailable(path)) {
-          continue;
-        }
+      for (const PlainPath path : AvailablePlainPaths()) {
         const PlainRecords::Passed passed =
             PlainRecords(path).Skip(placed.bytes(), 0, placed.size(), shape);
         EXPECT_EQ(passed.records, records - 1) << "path " << static_cast<int>(path);
@@ -320,10 +311,7 @@ TEST(PlainRecords, BlocksProvePlainListsToTheirLastBlocks) {
         near_end += list[at] == '\n' ? 1 : 0;
       }
       const Placed placed(list, lists.Below(64));
-      for (const PlainPath path : kPaths) {
-        if (!platform::PlainPathAvailable(path)) {
-          continue;
-        }
+      for (const PlainPath path : AvailablePlainPaths()) {
         const PlainRecords::Passed passed =
             PlainRecords(path).Skip(placed.bytes(), 0, placed.size(), shape);
         EXPECT_EQ(passed.records, records - 1);
@@ -385,10 +373,7 @@ TEST(PlainRecords, StopsAtTheFirstRecordThatIsNotPlain) {
       list += test.record + kPlain + kPlain;
       for (size_t offset = 0; offset<64; offset += test.record.size()> 1000 ? 9 : 1) {
         const Placed placed(list, offset);
-        for (const PlainPath path : kPaths) {
-          if (!platform::PlainPathAvailable(path)) {
-            continue;
-          }
+        for (const PlainPath path : AvailablePlainPaths()) {
           const PlainRecords::Passed passed =
               PlainRecords(path).Skip(placed.bytes(), 0, placed.size(), kListShape);
           ASSERT_EQ(passed.records, before + test.passed)

@@ -14,6 +14,17 @@
 #include "platform/item_reader.h"
 #include "platform/plain_records.h"
 
+// The plain-record paths that this build and this machine run, the portable one first.
+inline std::vector<platform::PlainPath> AvailablePlainPaths() {
+  std::vector<platform::PlainPath> paths;
+  for (const platform::PlainPath path : platform::kPlainPaths) {
+    if (platform::PlainPathAvailable(path)) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
 struct RecordItems {
   std::vector<int16_t> integers;
   std::vector<std::string> texts;

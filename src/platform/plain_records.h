@@ -8,6 +8,7 @@
 // everything after it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,10 @@ enum class PlainPath {
   kAvx2,
   kAvx512,
 };
+
+// Every path, the portable one first.
+inline constexpr std::array<PlainPath, 4> kPlainPaths = {PlainPath::kPortable, PlainPath::kSse2,
+                                                         PlainPath::kAvx2, PlainPath::kAvx512};
 
 // True when this build and this machine run `path`.
 bool PlainPathAvailable(PlainPath path);
