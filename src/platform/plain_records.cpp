@@ -169,6 +169,13 @@ size_t PlainRecordEnd(const char* bytes, size_t begin, size_t length, RecordShap
   return line_end ? at + 2 : 0;
 }
 
+#if defined(__x86_64__)
+// What the word operations of both wide paths need (plain_blocks_bit_ops.h).
+bool CpuHasBitOps() {
+  return CpuHas(CpuFeature::kBmi2) && CpuHas(CpuFeature::kPclmul) && CpuHas(CpuFeature::kPopcnt);
+}
+#endif
+
 }  // namespace
 
 bool PlainPathAvailable(PlainPath path) {
@@ -179,12 +186,10 @@ bool PlainPathAvailable(PlainPath path) {
     case PlainPath::kSse2:
       return true;  // every x86-64 machine has it
     case PlainPath::kAvx2:
-      return Avx2BlocksBuilt() && CpuHas(CpuFeature::kAvx2) && CpuHas(CpuFeature::kBmi2) &&
-             CpuHas(CpuFeature::kPclmul) && CpuHas(CpuFeature::kPopcnt);
+      return Avx2BlocksBuilt() && CpuHas(CpuFeature::kAvx2) && CpuHasBitOps();
     case PlainPath::kAvx512:
       return Avx512BlocksBuilt() && CpuHas(CpuFeature::kAvx512f) && CpuHas(CpuFeature::kAvx512bw) &&
-             CpuHas(CpuFeature::kBmi2) && CpuHas(CpuFeature::kPclmul) &&
-             CpuHas(CpuFeature::kPopcnt);
+             CpuHasBitOps();
 #else
     case PlainPath::kSse2:
     case PlainPath::kAvx2:
