@@ -501,7 +501,8 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndBackAndNeverReachesTheProgram) {
   WriteList(kList);
   ChildOptions wm_options;
   wm_options.env["DISPLAY"] = SmallDisplay();
-  ChildProcess window_manager({"evilwm"}, wm_options);
+  // Its default font comes from a font package that nothing else needs; "fixed" is the server's.
+  ChildProcess window_manager({"evilwm", "-fn", "fixed"}, wm_options);
   {
     XScreen x(SmallDisplay());
     const Deadline deadline = SecondsFromNow(kWaitSeconds);
