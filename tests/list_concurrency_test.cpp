@@ -221,6 +221,37 @@ TEST(ListConcurrency, AListThatNeverHoldsStillEndsWithDeviceIoErrorAndNoRecord) 
   EXPECT_EQ(ReadBytes(dir.File("desktop")), expected);
 }
 
+// Another program appends its record without the lock after the last look at the list, right
+// before the record is written.
+class AppendingBeforeTheWriteFileSystem : public platform::FileSystem {
+ public:
+  explicit AppendingBeforeTheWriteFileSystem(std::string path) : path_(std::move(path)) {}
+  ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
+    if (!appended_) {
+      appended_ = true;
+      const int other = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      EXPECT_EQ(::write(other, kOtherRecord.data(), kOtherRecord.size()),
+                static_cast<ssize_t>(kOtherRecord.size()));
+      ::close(other);
+    }
+    return FileSystem::Pwrite(fd, buffer, count, offset);
+  }
+
+ private:
+  std::string path_;
+  bool appended_ = false;
+};
+
+TEST(ListConcurrency, ARecordAppendedRightBeforeTheWriteIsKept) {
+  // Too late to be read: the new record chains on the record before it, and lands after it.
+  const TempDir dir;
+  WriteBytes(dir.File("desktop"), kList);
+  AppendingBeforeTheWriteFileSystem fs(dir.File("desktop"));
+  EXPECT_EQ(list_test::RunFinish(dir.Path(), fs).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("desktop")),
+            kList + kOtherRecord + "300,260,\"ICON\",\"NAME\",\"CMD\",0\r\n");
+}
+
 TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
   constexpr int kRuns = 20;
   constexpr int kAppends = 20;
@@ -254,16 +285,25 @@ TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
     ASSERT_TRUE(after.has_value());
     ASSERT_EQ(after->compare(0, list.size(), list), 0) << "run " << run << ": old records changed";
     const std::vector<std::string> lines = Lines(after->substr(list.size()));
-    // Every appended line in order, and the wizard's once, right after the line it chains on.
+    // Every appended line in order, and the wizard's once, after the line it chains on: right
+    // after it, or with one appended line between, which landed in the microseconds between
+    // the wizard's last look at the file and its write (the kernel put the record after it).
+    // Chaining on a line read before the change is the wrong thing an unnoticed change does;
+    // with an append each millisecond during the reading, that leaves many lines between.
     std::vector<std::string> others;
     int wizard_lines = 0;
+    int before_last_first = last_first;
     for (const std::string& line : lines) {
       if (!line.ends_with(wizard_items)) {
         others.push_back(line);
       } else {
         ++wizard_lines;
-        EXPECT_EQ(std::stoi(line), Wrapped(last_first + 100)) << "run " << run << ": " << line;
+        const int first = std::stoi(line);
+        EXPECT_TRUE(first == Wrapped(last_first + 100) || first == Wrapped(before_last_first + 100))
+            << "run " << run << ": " << line << " after lines starting " << before_last_first
+            << " and " << last_first;
       }
+      before_last_first = last_first;
       last_first = std::stoi(line);
     }
     EXPECT_EQ(others, appended) << "run " << run;

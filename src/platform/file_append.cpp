@@ -1,5 +1,6 @@
 #include "platform/file_append.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -51,6 +52,29 @@ int WriteAt(FileSystem& fs, int fd, const char* bytes, size_t count, uint64_t of
   }
   return 0;
 }
+
+// Puts the descriptor in append mode for its lifetime, when asked and where the system allows:
+// each write then lands at the file's end as it is at that moment, whatever offset it names.
+class AppendMode {
+ public:
+  AppendMode(int fd, bool wanted) : fd_(fd) {
+    const int flags = wanted ? fcntl(fd, F_GETFL) : -1;
+    on_ = flags >= 0 && (flags & O_APPEND) == 0 && fcntl(fd, F_SETFL, flags | O_APPEND) == 0;
+  }
+  ~AppendMode() { Leave(); }
+  AppendMode(const AppendMode&) = delete;
+  AppendMode& operator=(const AppendMode&) = delete;
+  void Leave() {
+    if (on_) {
+      fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_APPEND);
+      on_ = false;
+    }
+  }
+
+ private:
+  int fd_;
+  bool on_ = false;
+};
 
 int Flush(FileSystem& fs, int fd) {
   return RetryOnInterrupt([&] { return fs.Fsync(fd); }) == 0 ? 0 : errno;
@@ -190,7 +214,12 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
   if (const int error = CheckGuard(fs, fd, guard)) {
     return error;
   }
+  // A record that goes at the end is appended by the kernel: a program that appends without
+  // the lock between the check above and this write then keeps its record, which lies before
+  // this one, instead of having it written over.
+  AppendMode append_mode(fd, overwritten == 0 && place.offset == place.old_size);
   int error = WriteAt(fs, fd, written.data(), written.size(), place.offset);
+  append_mode.Leave();
   if (error == 0) {
     error = Flush(fs, fd);
   }
