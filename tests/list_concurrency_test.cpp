@@ -221,6 +221,59 @@ TEST(ListConcurrency, AListThatNeverHoldsStillEndsWithDeviceIoErrorAndNoRecord) 
   EXPECT_EQ(ReadBytes(dir.File("desktop")), expected);
 }
 
+// Another program appends a record in two writes without the lock: the first half lands while
+// the list is read for the first time, the rest before it is opened again. The first reading
+// then meets the end of the file inside that record.
+class HalfAppendingFileSystem : public platform::FileSystem {
+ public:
+  explicit HalfAppendingFileSystem(std::string path) : path_(std::move(path)) {}
+  bool completed = false;
+
+  // The first read is the first reading's: the lock's descriptor is never read.
+  ssize_t Read(int fd, void* buffer, size_t count) override {
+    if (!half_appended_) {
+      half_appended_ = true;
+      Append("5000,1,\"A\"");
+    }
+    return FileSystem::Read(fd, buffer, count);
+  }
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (half_appended_ && !completed) {
+      completed = true;
+      Append(",\"B\",\"C\",0\r\n");
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  void Append(const std::string& bytes) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  std::string path_;
+  bool half_appended_ = false;
+};
+
+TEST(ListConcurrency, ARecordHalfAppendedWhileTheListIsReadIsNoErrorButReadAgain) {
+  const TempDir dir;
+  WriteBytes(dir.File("desktop"), kList);
+  HalfAppendingFileSystem fs(dir.File("desktop"));
+  EXPECT_EQ(list_test::RunFinish(dir.Path(), fs).status, 0);
+  EXPECT_TRUE(fs.completed);
+  EXPECT_EQ(ReadBytes(dir.File("desktop")),
+            kList + "5000,1,\"A\",\"B\",\"C\",0\r\n" + "5100,5060,\"ICON\",\"NAME\",\"CMD\",0\r\n");
+}
+
+TEST(ListConcurrency, AReadingErrorInAListThatHeldStillIsReported) {
+  // The same record cut short in a list that nobody changes is the list's own fault.
+  const TempDir dir;
+  WriteBytes(dir.File("desktop"), kList + "5000,1,\"A\"");
+  EXPECT_EQ(list_test::RunFinish(dir.Path()).status, platform::kInputPastEndOfFile);
+  EXPECT_EQ(ReadBytes(dir.File("desktop")), kList + "5000,1,\"A\"");
+}
+
 // Another program appends its record without the lock after the last look at the list, right
 // before the record is written.
 class AppendingBeforeTheWriteFileSystem : public platform::FileSystem {

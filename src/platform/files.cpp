@@ -202,6 +202,17 @@ bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLoc
   return true;
 }
 
+// True when the file's name no longer leads to the open file, or the file no longer looks as it
+// did when opened.
+bool ChangedSinceOpened(Machine& machine, const OpenFileState& state) {
+  struct stat now {};
+  struct stat named {};
+  const StreamEnd opened = SnapshotOf(state.status, 0);
+  return RetryOnInterrupt([&] { return machine.fs.Fstat(state.fd, &now); }) != 0 ||
+         !SameFile(opened, now) || machine.fs.Stat(state.name.c_str(), &named) != 0 ||
+         named.st_dev != now.st_dev || named.st_ino != now.st_ino;
+}
+
 template <typename Read>
 void ReadOrFail(Machine& machine, int16_t number, Read read) {
   OpenFileState& state = FileOpenAs(machine, number, kInputMode);
@@ -211,6 +222,9 @@ void ReadOrFail(Machine& machine, int16_t number, Read read) {
     return;
   } catch (const FileFailure& caught) {
     failure = caught.number;
+  }
+  if (ChangedSinceOpened(machine, state)) {
+    throw InputChanged{};
   }
   RunTimeError(machine, failure);
 }

@@ -46,6 +46,11 @@ bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock
 void CloseAllFiles(Machine& machine);
 // Closes every open file without writing anything out or reporting: the end of a failed run.
 void AbandonAllFiles(Machine& machine) noexcept;
+// What a read of an input file throws, instead of ending the run, when it fails while the file
+// is no longer the one opened, as it was opened: the failure may be a record that another
+// program was still writing. The caller closes the file and may read it again.
+struct InputChanged {};
+
 int16_t AtEndOfFile(Machine& machine, int16_t number);
 void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value);
 void ReadStringItem(Machine& machine, int16_t number, std::string& value);

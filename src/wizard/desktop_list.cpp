@@ -25,8 +25,9 @@ int16_t Add16(int16_t value, int16_t step) {
 
 void WriteShortcut(Machine& machine) {
   // Another program may replace the list (an editor saving it) or append to it without the lock
-  // while it is read: the record must then chain on the new last record, so the list is read
-  // again. It is given as long to hold still as a lock is waited for.
+  // while it is read: the record must then chain on the new last record, and a reading error
+  // may be its record half written, so the list is read again. It is given as long to hold
+  // still as a lock is waited for.
   const uint64_t deadline = machine.fs.MonotonicMs() + kLockWaitMs;
   for (;;) {
     // Two wizards finishing at once must not both build on the same last record, nor read a
@@ -38,29 +39,37 @@ void WriteShortcut(Machine& machine) {
     // Every record overwrites these; after the last one they hold it.
     int16_t first_integer = 0, second_integer = 0, last_integer = 0;
     std::string icon_path, shortcut_name, command_line;
-    do {
-      // A long list is nearly all plain records: they are passed over at the speed of reading,
-      // and the records read below are the rest, the last one always among them.
-      SkipPlainRecords(machine, kListFile, kRecordShape);
-      ReadIntegerItem(machine, kListFile, first_integer);
-      ReadIntegerItem(machine, kListFile, second_integer);
-      ReadStringItem(machine, kListFile, icon_path);
-      ReadStringItem(machine, kListFile, shortcut_name);
-      ReadStringItem(machine, kListFile, command_line);
-      ReadIntegerItem(machine, kListFile, last_integer);
-    } while (AtEndOfFile(machine, kListFile) == 0);
+    bool read_to_end = true;
+    try {
+      do {
+        // A long list is nearly all plain records: they are passed over at the speed of
+        // reading, and the records read below are the rest, the last one always among them.
+        SkipPlainRecords(machine, kListFile, kRecordShape);
+        ReadIntegerItem(machine, kListFile, first_integer);
+        ReadIntegerItem(machine, kListFile, second_integer);
+        ReadStringItem(machine, kListFile, icon_path);
+        ReadStringItem(machine, kListFile, shortcut_name);
+        ReadStringItem(machine, kListFile, command_line);
+        ReadIntegerItem(machine, kListFile, last_integer);
+      } while (AtEndOfFile(machine, kListFile) == 0);
+    } catch (const InputChanged&) {
+      // A program appending without the lock may have been half-way through its record.
+      read_to_end = false;
+    }
     CloseFile(machine, kListFile);
 
-    OpenFile(machine, kListName, kListFile, kAppendMode);
-    WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
-    WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
-    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kIconPath), false);
-    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kShortcutName), false);
-    WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kCommandLine), false);
-    WriteIntegerItem(machine, kListFile, 0, true);
-    // The record reaches the file here, in one write, or the file stays as it was.
-    if (CloseFileIfUnchanged(machine, kListFile, lock)) {
-      break;
+    if (read_to_end) {
+      OpenFile(machine, kListName, kListFile, kAppendMode);
+      WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
+      WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
+      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kIconPath), false);
+      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kShortcutName), false);
+      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kCommandLine), false);
+      WriteIntegerItem(machine, kListFile, 0, true);
+      // The record reaches the file here, in one write, or the file stays as it was.
+      if (CloseFileIfUnchanged(machine, kListFile, lock)) {
+        break;
+      }
     }
     if (machine.fs.MonotonicMs() >= deadline) {
       RunTimeError(machine, kDeviceIoError);
