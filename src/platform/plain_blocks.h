@@ -84,12 +84,15 @@ class BlockProver {
   }
 
  private:
-  // Where the last record counted ends: the highest next-record start seen.
-  BlockProof Proof() {
-    if (next_starts_ != 0) {
-      proof_.end = next_starts_block_ + 63 - static_cast<size_t>(__builtin_clzll(next_starts_));
+  // The record starts seen, the one at `begin` among them, less that one; the last record
+  // counted ends where the last of them begins.
+  BlockProof Proof() const {
+    BlockProof proof = proof_;
+    if (record_starts_ > 1) {
+      proof.records = record_starts_ - 1;
+      proof.end = last_starts_block_ + 63 - static_cast<size_t>(__builtin_clzll(last_starts_));
     }
-    return proof_;
+    return proof;
   }
 
   // Proves one block; false, with the proof stopped there, when a rule fails in it.
@@ -149,29 +152,30 @@ class BlockProver {
     // shape.items item starts.
     const uint64_t item_starts = after_cl & (outside | opening);
     wrong |= Ops::Deposit(shape_.kinds[phase_], item_starts) ^ opening;
-    wrong |= Ops::Deposit(shape_.starts[phase_], item_starts) ^ (after_lf & item_starts);
+    // A record starts where the shape starts one, and that is where a line ends: so a record
+    // counts where the next one starts, in the same block or in a later one that is proved.
+    const uint64_t record_starts = Ops::Deposit(shape_.starts[phase_], item_starts);
+    wrong |= record_starts ^ (after_lf & item_starts);
 
-    // A text of up to 32767 bytes spans at most 511 blocks without a quote. Counted without a
-    // branch: whether a block lies wholly inside a text is as good as random, and a mispredicted
-    // branch costs a sixth of a block.
-    const uint64_t quote_free = in_text_ & (uint64_t{0} - uint64_t{quotes == 0});
-    quote_free_blocks_ = (quote_free_blocks_ + 1) & quote_free;
-    if ((wrong | uint64_t{quote_free_blocks_ > 500}) != 0) {
+    // A text of up to 32767 bytes spans at most 511 blocks without a quote. The texts of a list
+    // are short, so a block without a quote is rare and this branch all but always foreseen;
+    // counted without one, every block paid for it (a fifth of the proof).
+    if (quotes == 0) [[unlikely]] {
+      quote_free_blocks_ = (quote_free_blocks_ + 1) & in_text_;
+      wrong |= uint64_t{quote_free_blocks_ > 500};
+    } else {
+      quote_free_blocks_ = 0;
+    }
+    if (wrong != 0) {
       proof_.stopped = block;
       return false;
     }
     phase_ = shape_.next[phase_][Ops::Popcount(item_starts)];
-
-    // Records end at line feeds outside texts, and count where the next one starts: in the
-    // same block, or at the start of the next one, which must be proved as well.
-    const uint64_t ends = lfs & outside;
-    const uint64_t next_starts = ends << 1 | ended_on_last_byte_;
-    proof_.records += Ops::Popcount(next_starts);
-    if (next_starts != 0) {
-      next_starts_ = next_starts;
-      next_starts_block_ = block;
+    record_starts_ += Ops::Popcount(record_starts);
+    if (record_starts != 0) {
+      last_starts_ = record_starts;
+      last_starts_block_ = block;
     }
-    ended_on_last_byte_ = ends >> 63;
 
     in_text_ = static_cast<uint64_t>(static_cast<int64_t>(text) >> 63);
     if constexpr (!ClassifiesBefore<Ops>) {
@@ -198,10 +202,11 @@ class BlockProver {
   } last_ = {};
   size_t phase_ = 0;  // the item of its record that the next item start begins
   uint64_t quote_free_blocks_ = 0;
-  uint64_t ended_on_last_byte_ = 0;
-  // The last block in which a counted record's successor starts, and those starts.
-  uint64_t next_starts_ = 0;
-  size_t next_starts_block_ = 0;
+  // The record starts in the blocks proved, the first at `begin`; the last block with any, and
+  // those in it.
+  uint64_t record_starts_ = 0;
+  uint64_t last_starts_ = 0;
+  size_t last_starts_block_ = 0;
 };
 
 template <class Ops>
