@@ -40,6 +40,7 @@ struct ClassesBefore {
   uint64_t nq;   // digits, minus signs, quotes
   uint64_t crs;
   uint64_t lfs;
+  uint64_t numbers;  // digits and minus signs
 };
 
 template <class Ops>
@@ -120,7 +121,8 @@ class BlockProver {
     const uint64_t cl = commas | lfs;
     const uint64_t ncl = numbers | cl;
     const uint64_t nq = numbers | quotes;
-    uint64_t after_ncl, after_cl, after_nq, after_cr, after_lf;
+    const uint64_t outside_numbers = numbers & outside;
+    uint64_t after_ncl, after_cl, after_nq, after_cr, after_lf, after_number;
     if constexpr (!kFirst && ClassifiesBefore<Ops>) {
       ClassesBefore before;
       Ops::ClassifyBefore(bytes, before);
@@ -129,19 +131,21 @@ class BlockProver {
       after_nq = before.nq;
       after_cr = before.crs;
       after_lf = before.lfs;
+      after_number = before.numbers;
     } else {
       after_ncl = ncl << 1 | last_.ncl >> 63 | start;
       after_cl = cl << 1 | last_.cl >> 63 | start;
       after_nq = nq << 1 | last_.nq >> 63;
       after_cr = crs << 1 | last_.crs >> 63;
       after_lf = lfs << 1 | last_.lfs >> 63 | start;
+      after_number = outside_numbers << 1 | last_.numbers >> 63;
     }
     uint64_t wrong =
         ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
 
     // An integer has at most five bytes, and five only when the first is not a digit 3 to 9.
-    const uint64_t outside_numbers = numbers & outside;
-    const uint64_t pairs = outside_numbers & (outside_numbers << 1 | last_.numbers >> 63);
+    // The byte before a byte outside a text is outside too, or a closing quote: no number.
+    const uint64_t pairs = outside_numbers & after_number;
     const uint64_t quads = pairs & (pairs << 2 | last_.pairs >> 62);
     const uint64_t fives = quads & (quads << 1 | last_.quads >> 63);
     const uint64_t sixes = quads & (quads << 2 | last_.quads >> 62);

@@ -39,6 +39,7 @@ struct Avx512Ops : BitOps {
     const __m512i bytes = Load(block - 1);
     const uint64_t numbers = Numbers(bytes);
     before.lfs = Equal(bytes, '\n');
+    before.numbers = numbers;
     before.cl = Equal(bytes, ',') | before.lfs;
     before.ncl = numbers | before.cl;
     before.nq = numbers | Equal(bytes, '"');
