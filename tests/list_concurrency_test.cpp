@@ -91,16 +91,21 @@ TEST(ListConcurrency, TwentyWizardsFinishingAtOnceEachAppendTheirOwnRecord) {
 const std::string kList = "200,999,\"a\",\"b\",\"c\",0\r\n";
 const std::string kOtherRecord = "700,1,\"x\",\"y\",\"z\",0\r\n";
 
+// Appends as another program that takes no lock: through a descriptor of its own, in one write.
+void AppendWithoutTheLock(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
 // What another program does to the list: an editor saving it (a new file renamed over it), or an
 // append that takes no lock.
 enum class Change { kRenamedOver, kAppended };
 
 void ChangeList(Change change, const std::string& path) {
   if (change == Change::kAppended) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_EQ(::write(fd, kOtherRecord.data(), kOtherRecord.size()),
-              static_cast<ssize_t>(kOtherRecord.size()));
-    ::close(fd);
+    AppendWithoutTheLock(path, kOtherRecord);
     return;
   }
   const std::optional<std::string> now = ReadBytes(path);
@@ -233,25 +238,19 @@ class HalfAppendingFileSystem : public platform::FileSystem {
   ssize_t Read(int fd, void* buffer, size_t count) override {
     if (!half_appended_) {
       half_appended_ = true;
-      Append("5000,1,\"A\"");
+      AppendWithoutTheLock(path_, "5000,1,\"A\"");
     }
     return FileSystem::Read(fd, buffer, count);
   }
   int Open(const char* path, int flags, mode_t mode) override {
     if (half_appended_ && !completed) {
       completed = true;
-      Append(",\"B\",\"C\",0\r\n");
+      AppendWithoutTheLock(path_, ",\"B\",\"C\",0\r\n");
     }
     return FileSystem::Open(path, flags, mode);
   }
 
  private:
-  void Append(const std::string& bytes) {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-  }
   std::string path_;
   bool half_appended_ = false;
 };
@@ -282,10 +281,7 @@ class AppendingBeforeTheWriteFileSystem : public platform::FileSystem {
   ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
     if (!appended_) {
       appended_ = true;
-      const int other = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      EXPECT_EQ(::write(other, kOtherRecord.data(), kOtherRecord.size()),
-                static_cast<ssize_t>(kOtherRecord.size()));
-      ::close(other);
+      AppendWithoutTheLock(path_, kOtherRecord);
     }
     return FileSystem::Pwrite(fd, buffer, count, offset);
   }
