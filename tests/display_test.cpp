@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_machine.h"
@@ -232,6 +235,43 @@ TEST(SetGraphicsMode, SetsEveryPixelTo0) {
   SetGraphicsMode(run.machine);
   EXPECT_TRUE(pixel_expect::ScreensEqual(run.machine.display.surface, BlankScreen()));
   EXPECT_TRUE(run.machine.display.graphics_mode);
+}
+
+// A new surface is black without a store, and a clear to black after any kind of write must still
+// write: each write below leaves one pixel of colour 7 that the clear has to take away.
+TEST(SetGraphicsMode, ClearsWhatEveryKindOfWriteLeft) {
+  const uint64_t cell = uint64_t{0x40} << 16;  // row 2, pixel 1
+  const std::vector<std::pair<std::string, std::function<void(Surface&)>>> writes = {
+      {"Set", [](Surface& s) { s.Set(5, 6, 7); }},
+      {"FillRow", [](Surface& s) { s.FillRow(5, 5, 6, 7); }},
+      {"FillRect", [](Surface& s) { s.FillRect(5, 6, 5, 6, 7); }},
+      {"FillColumn", [](Surface& s) { s.FillColumn(5, 6, 6, 7); }},
+      {"SetEight", [](Surface& s) { s.SetEight(5, 6, 7, 0x80); }},
+      {"SetPattern", [](Surface& s) { s.SetPattern(5, 5, 6, 7, 0x8000); }},
+      {"SetCell", [&](Surface& s) { s.SetCell(4, 4, 7, cell); }},
+      {"SetCells",
+       [&](Surface& s) {
+         const uint64_t cells[2] = {cell, 0};
+         s.SetCells(4, 4, 7, cells, 2);
+       }},
+      {"SetCells one by one",
+       [&](Surface& s) {
+         const uint64_t cells[2] = {cell, 0};
+         s.SetCells(4, 4, 7, cells, 2, Surface::CellStores::kOneByOne);
+       }},
+  };
+  for (const auto& [name, write] : writes) {
+    HeadlessMachine run;
+    Surface& surface = run.machine.display.surface;
+    EXPECT_TRUE(pixel_expect::ScreensEqual(surface, BlankScreen())) << name;
+    write(surface);
+    ASSERT_EQ(surface.At(5, 6), 7) << name;
+    surface.TakeChanged();
+    SetGraphicsMode(run.machine);
+    EXPECT_TRUE(pixel_expect::ScreensEqual(surface, BlankScreen())) << name;
+    const Rect changed = surface.TakeChanged();
+    EXPECT_EQ(changed.Width() * changed.Height(), kScreenWidth * kScreenHeight) << name;
+  }
 }
 
 // A host whose display has no 640x480, 16-colour mode.

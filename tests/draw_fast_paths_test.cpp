@@ -3,7 +3,9 @@
 // many random lines and texts, every character pattern and every width of fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -211,13 +213,21 @@ TEST(DrawFastPaths, RandomTextMatchesTheRowByRowRule) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int round = 0; round < 3000; ++round) {
-    std::string text(static_cast<size_t>(pick(0, 6)), ' ');
+    // Mostly short texts; some long enough for several runs of eight cells and a part run.
+    std::string text(static_cast<size_t>(pick(0, 3) == 0 ? pick(7, 90) : pick(0, 6)), ' ');
+    const bool all_patterns = pick(0, 1) == 1;
     for (char& character : text) {
-      character = static_cast<char>(pick(0, 3) == 0 ? pick(128, 255) : pick(0, 127));
+      character =
+          static_cast<char>(!all_patterns && pick(0, 3) == 0 ? pick(128, 255) : pick(0, 127));
     }
+    const int span = 8 * static_cast<int>(text.size());
     int x = 0;
     int y = 0;
-    switch (pick(0, 3)) {
+    switch (pick(0, 4)) {
+      case 4:  // wholly on the screen, up to its right and bottom edges
+        x = span >= kScreenWidth ? pick(-8, 0) : pick(0, kScreenWidth - span);
+        y = pick(0, kScreenHeight - 8);
+        break;
       case 0:  // anywhere, inside or around the screen
         x = pick(-60, 700);
         y = pick(-20, 500);
@@ -277,6 +287,53 @@ TEST(DrawFastPaths, RandomTextMatchesTheRowByRowRule) {
     ASSERT_EQ(display.current_point.x, after.x) << call;
     ASSERT_EQ(display.current_point.y, after.y) << call;
   }
+}
+
+// Runs of cells at every phase of a row, over a drawn background: the wide stores must set exactly
+// what one SetCell after another sets, and grow the changed area alike.
+TEST(DrawFastPaths, WideCellStoresMatchOneCellAtATime) {
+  std::mt19937 random(31);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  Surface wide;
+  Surface one_by_one;
+  for (int round = 0; round < 2000; ++round) {
+    // Some background for the unset pixels to keep.
+    const int bx = pick(0, kScreenWidth - 80), by = pick(0, kScreenHeight - 20);
+    const auto background = static_cast<uint8_t>(pick(0, 15));
+    for (Surface* surface : {&wide, &one_by_one}) {
+      surface->FillRect(bx, by, bx + 79, by + 19, background);
+      surface->TakeChanged();
+    }
+    std::vector<uint64_t> cells(static_cast<size_t>(pick(1, 79)));
+    for (uint64_t& cell : cells) {
+      switch (pick(0, 3)) {
+        case 0:
+          cell = 0;  // a blank cell, as a space
+          break;
+        case 1:
+          cell = uint64_t{0x7F} << (8 * pick(0, 7));  // one row
+          break;
+        default:
+          cell = (uint64_t{random()} << 32 | random()) & 0x7F7F7F7F7F7F7F7F;
+      }
+    }
+    const int count = static_cast<int>(cells.size());
+    const int x = pick(0, kScreenWidth - 8 * count);
+    const int y = pick(0, kScreenHeight - 8);
+    const auto colour = static_cast<uint8_t>(pick(0, 15));
+    wide.SetCells(x, y, colour, cells.data(), count);
+    one_by_one.SetCells(x, y, colour, cells.data(), count, Surface::CellStores::kOneByOne);
+    const std::string call =
+        std::to_string(count) + " cells at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    for (int row = std::max(y - 1, 0); row <= std::min(y + 8, kScreenHeight - 1); ++row) {
+      ASSERT_EQ(std::memcmp(wide.Row(row), one_by_one.Row(row), kScreenWidth), 0)
+          << call << ", row " << row;
+    }
+    ASSERT_EQ(Describe(wide.TakeChanged()), Describe(one_by_one.TakeChanged())) << call;
+  }
+  ASSERT_EQ(std::memcmp(wide.Data(), one_by_one.Data(), kScreenWidth * kScreenHeight), 0);
 }
 
 // Filled rectangles of every width from every alignment of their first byte, tall enough for the

@@ -100,6 +100,16 @@ inline void DrawLineFromTo(Machine& machine, int16_t x1, int16_t y1, int16_t x2,
   detail::DrawConsumedLine(machine, Point{x1, y1}, Point{x2, y2}, colour, style, kind);
 }
 
+// A character cell's pattern rows as one word, row r in byte r, each row's bits one place right:
+// bit 7 on x + 1, bit 0 gone. What Surface::SetCell and SetCells take.
+inline uint64_t CellRows(const std::array<uint8_t, 8>& patterns) {
+  uint64_t rows = 0;
+  for (int r = 0; r < 8; ++r) {
+    rows |= uint64_t{patterns[r]} << (8 * r);
+  }
+  return (rows >> 1) & 0x7F7F7F7F7F7F7F7F;
+}
+
 // The eight lines of a character cell at (x, y): for r = 0 .. 7, DrawLineFromTo(x + 7, y + r, x,
 // y + r, colour, patterns[r] * 128, kLine), with the same effect. A row so drawn puts pattern bit 7
 // on x + 1 and never draws bit 0. A cell on the screen is drawn in one pass.
@@ -111,13 +121,7 @@ inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t co
     display.first_given = false;
     display.second_given = false;
     display.current_point = Point{x, static_cast<int16_t>(y + 7)};
-    uint64_t rows = 0;
-    for (int r = 0; r < 8; ++r) {
-      rows |= uint64_t{patterns[r]} << (8 * r);
-    }
-    // Each row's bits one place right: bit 7 on x + 1, bit 0 gone.
-    display.surface.SetCell(x, y, static_cast<uint8_t>(colour & 0x0F),
-                            (rows >> 1) & 0x7F7F7F7F7F7F7F7F);
+    display.surface.SetCell(x, y, static_cast<uint8_t>(colour & 0x0F), CellRows(patterns));
     return;
   }
   for (int r = 0; r < 8; ++r) {
@@ -125,6 +129,25 @@ inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t co
     DrawLineFromTo(machine, static_cast<int16_t>(x + 7), row_y, x, row_y, colour,
                    static_cast<int16_t>(patterns[r] * 128), kLine);
   }
+}
+
+// Whether `count` character cells side by side from (x, y) all lie on the screen in the graphics
+// mode, where DrawCharacterCells may draw them.
+inline bool CellsOnScreen(const Display& display, int16_t x, int16_t y, int count) {
+  return count >= 1 && display.graphics_mode && x >= 0 && x + 8 * (count - 1) <= kScreenWidth - 8 &&
+         static_cast<unsigned>(y) <= kScreenHeight - 8;
+}
+
+// DrawCharacterRows for `count` cells side by side from (x, y), cell i at x + 8i with the rows
+// cells[i] (as CellRows gives them), with the same effect. CellsOnScreen must hold.
+inline void DrawCharacterCells(Machine& machine, int16_t x, int16_t y, int16_t colour,
+                               const uint64_t* cells, int count) {
+  Display& display = machine.display;
+  display.first_given = false;
+  display.second_given = false;
+  display.current_point =
+      Point{static_cast<int16_t>(x + 8 * (count - 1)), static_cast<int16_t>(y + 7)};
+  display.surface.SetCells(x, y, static_cast<uint8_t>(colour & 0x0F), cells, count);
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace platform {
 
@@ -71,11 +73,18 @@ inline constexpr std::array<uint64_t, 16> kColourWords = MakeColourWords();
 
 class Surface {
  public:
+  // Black. Its memory comes zeroed from the system and is touched only where drawn: the screen
+  // of a short run is mostly never drawn, and each page touched costs the start-up a fault.
   Surface();
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&&) noexcept = default;
+  Surface& operator=(Surface&&) noexcept = default;
+  ~Surface() = default;
 
   uint8_t At(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   const uint8_t* Row(int y) const { return &pixels_[y * kScreenWidth]; }
-  const uint8_t* Data() const { return pixels_.data(); }
+  const uint8_t* Data() const { return pixels_.get(); }
 
   // Callers clip; every write marks its pixels as changed.
   void Set(int x, int y, uint8_t colour) {
@@ -119,6 +128,13 @@ class Surface {
     const auto bottom = 7 - static_cast<unsigned>(std::countl_zero(rows)) / 8;
     Mark(x + box.first, y + static_cast<int>(top), x + box.last, y + static_cast<int>(bottom));
   }
+  // How SetCells stores: one cell after another as SetCell does, or eight cells' row in one
+  // masked store where the processor has AVX-512BW (else one after another).
+  enum class CellStores { kOneByOne, kWide };
+  // SetCell for `count` cells side by side, cell i at x + 8i taking cells[i]; every cell must be
+  // on the screen. Text: the changed area grows once, by the box of every pixel set.
+  void SetCells(int x, int y, uint8_t colour, const uint64_t* cells, int count,
+                CellStores stores = CellStores::kWide);
   // Sets the pixels of row y from x1 to x2 whose bit in `pattern` is 1: bit 15 on x1, bit 14 on
   // x1 + 1 and so on, starting again at bit 15 every 16 pixels. Marks only the pixels it sets.
   void SetPattern(int x1, int x2, int y, uint8_t colour, uint16_t pattern);
@@ -141,13 +157,22 @@ class Surface {
   // Adds a box, on the screen, to the changed area: minimums and maximums without a branch, the
   // empty area being a box with its far corner before its near one.
   void Mark(int x1, int y1, int x2, int y2) {
+    uniform_colour_ = kMixed;
     changed_x1_ = std::min(changed_x1_, x1);
     changed_y1_ = std::min(changed_y1_, y1);
     changed_x2_ = std::max(changed_x2_, x2);
     changed_y2_ = std::max(changed_y2_, y2);
   }
 
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_;
+  static constexpr size_t kPixelCount = size_t{kScreenWidth} * kScreenHeight;
+  struct FreePixels {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+  };
+  std::unique_ptr<uint8_t[], FreePixels> pixels_;
+  // The colour of every pixel while the surface is one colour since its creation or a Clear, else
+  // kMixed: a Clear to that colour then has nothing to write.
+  static constexpr int kMixed = -1;
+  int uniform_colour_ = 0;
   // The smallest box holding every written pixel; empty as (640, 480)-(-1, -1).
   int changed_x1_ = kScreenWidth, changed_y1_ = kScreenHeight;
   int changed_x2_ = -1, changed_y2_ = -1;
