@@ -98,7 +98,7 @@ struct CellBox {
   const __m512i fill = _mm512_set1_epi8(static_cast<char>(colour));
   CellBox box;
   for (int block = 0; count > 0; ++block, count -= 8, cells += 8, at += 64) {
-    const __mmask8 present = count >= 8 ? 0xFF : static_cast<__mmask8>((1u << count) - 1);
+    const auto present = static_cast<__mmask8>(count >= 8 ? 0xFFu : (1u << count) - 1);
     const __m512i words = _mm512_maskz_loadu_epi64(present, cells);
     const __m512i by_row =
         _mm512_permutexvar_epi16(gather_rows, _mm512_shuffle_epi8(words, pair_rows));
