@@ -4,7 +4,10 @@
 // tests while the left button is down, one key poll).
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -316,6 +319,36 @@ TEST(ReplayTool, AShotThatCannotBeSavedEndsTheRunWithStatus2) {
     // The run ends at the shot, not after the wait.
     EXPECT_EQ(LastLine(files.Read("trace")), "16 end script\n");
   }
+}
+
+// libpng is loaded when the first shot is taken: where it cannot be loaded (here a damaged copy
+// found first), a run without shots still runs, and a shot fails as one that cannot be saved.
+TEST(ReplayTool, ThePictureLibraryIsLoadedOnlyForAShot) {
+  const TempDir dir;
+  const TempDir files;
+  const std::string library = "libpng" + std::to_string(PNG_LIBPNG_VER_DLLNUM) + ".so." +
+                              std::to_string(PNG_LIBPNG_VER_SONUM);
+  std::filesystem::create_directory(files / "libs");
+  files.Write("libs/" + library, "not a library");
+  const char* before = std::getenv("LD_LIBRARY_PATH");
+  const std::string kept = before ? before : "";
+  setenv("LD_LIBRARY_PATH", (files / "libs").c_str(), 1);
+  const auto no_shot = files.Write("no-shot", "wait 2\n");
+  const ReplayResult plain = RunReplay(dir.Path(), {no_shot.string()});
+  const auto shot = files.Write("shot", "shot page.png\nwait 100\n");
+  const ReplayResult with_shot =
+      RunReplay(dir.Path(), {"--shots", (files / "shots").string(), shot.string()});
+  if (before) {
+    setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+  } else {
+    unsetenv("LD_LIBRARY_PATH");
+  }
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(with_shot.status, 2);
+  EXPECT_NE(with_shot.err.find("wizard-replay: cannot save the shot "), std::string::npos)
+      << with_shot.err;
+  EXPECT_NE(with_shot.err.find(library), std::string::npos) << with_shot.err;
+  EXPECT_FALSE(std::filesystem::exists(files / "shots" / "page.png"));
 }
 
 // A script used up while the program reads no key (here it tracks the held button on "Next >")
