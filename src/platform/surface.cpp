@@ -9,7 +9,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define WIZARD_HAVE_AVX2_FILL 1
+#define WIZARD_HAVE_X86_PATHS 1
 #endif
 
 namespace platform {
@@ -39,7 +39,7 @@ void FillShort(uint8_t* at, int count, uint8_t colour) {
   }
 }
 
-#ifdef WIZARD_HAVE_AVX2_FILL
+#ifdef WIZARD_HAVE_X86_PATHS
 // The windows' rows are a few hundred bytes, where the library's memset spends much of its time
 // choosing a method: 32-byte stores fill them about twice as fast. The first and last may be
 // unaligned and overlap the others; those between are aligned, as a store across two cache lines
@@ -134,7 +134,7 @@ void FillRows(uint8_t* first, int count, int rows, uint8_t colour) {
     }
     return;
   }
-#ifdef WIZARD_HAVE_AVX2_FILL
+#ifdef WIZARD_HAVE_X86_PATHS
   if (kHasAvx2) {
     FillRowsAvx2(first, count, rows, colour);
     return;
@@ -188,7 +188,7 @@ Surface& Surface::operator=(const Surface& other) {
 
 void Surface::SetCells(int x, int y, uint8_t colour, const uint64_t* cells, int count,
                        CellStores stores) {
-#ifdef WIZARD_HAVE_AVX2_FILL
+#ifdef WIZARD_HAVE_X86_PATHS
   if (stores == CellStores::kWide && kHasAvx512bw) {
     const CellBox box = SetCellsAvx512(&pixels_[y * kScreenWidth + x], colour & 15, cells, count);
     if (box.first_block >= 0) {

@@ -155,7 +155,8 @@ class Surface {
     std::memcpy(at, &eight, sizeof eight);
   }
   // Adds a box, on the screen, to the changed area: minimums and maximums without a branch, the
-  // empty area being a box with its far corner before its near one.
+  // empty area being a box with its far corner before its near one. Every write comes here, so
+  // here the surface stops being of one colour.
   void Mark(int x1, int y1, int x2, int y2) {
     uniform_colour_ = kMixed;
     changed_x1_ = std::min(changed_x1_, x1);
