@@ -134,8 +134,8 @@ inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t co
 // Whether `count` character cells side by side from (x, y) all lie on the screen in the graphics
 // mode, where DrawCharacterCells may draw them.
 inline bool CellsOnScreen(const Display& display, int16_t x, int16_t y, int count) {
-  return count >= 1 && display.graphics_mode && x >= 0 && x + 8 * (count - 1) <= kScreenWidth - 8 &&
-         static_cast<unsigned>(y) <= kScreenHeight - 8;
+  return count >= 1 && count <= kScreenWidth / 8 && display.graphics_mode && x >= 0 &&
+         x + 8 * (count - 1) <= kScreenWidth - 8 && static_cast<unsigned>(y) <= kScreenHeight - 8;
 }
 
 // DrawCharacterRows for `count` cells side by side from (x, y), cell i at x + 8i with the rows

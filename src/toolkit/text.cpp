@@ -15,11 +15,14 @@ namespace {
 // screen: what the loop below draws, with far fewer stores. False, having drawn nothing, when not.
 bool DrawCellsAtOnce(Machine& machine, const std::string& text, int16_t& x, int16_t y,
                      int16_t colour) {
+  if (text.size() < 2 || text.size() > platform::kScreenWidth / 8) {
+    return false;  // one cell is drawn as quickly alone; more than 80 cannot all be on the screen
+  }
   const auto count = static_cast<int>(text.size());
   const auto has_pattern = [](char character) {
     return static_cast<uint8_t>(character) < platform::kCharacterPatterns.size() / 8;
   };
-  if (count < 2 || !platform::CellsOnScreen(machine.display, x, y, count) ||
+  if (!platform::CellsOnScreen(machine.display, x, y, count) ||
       !std::all_of(text.begin(), text.end(), has_pattern)) {
     return false;
   }
