@@ -57,22 +57,22 @@ int WriteAt(FileSystem& fs, int fd, const char* bytes, size_t count, uint64_t of
 // each write then lands at the file's end as it is at that moment, whatever offset it names.
 class AppendMode {
  public:
-  AppendMode(int fd, bool wanted) : fd_(fd) {
-    const int flags = wanted ? fcntl(fd, F_GETFL) : -1;
-    on_ = flags >= 0 && (flags & O_APPEND) == 0 && fcntl(fd, F_SETFL, flags | O_APPEND) == 0;
+  AppendMode(int fd, bool wanted) : fd_(fd), flags_(wanted ? fcntl(fd, F_GETFL) : -1) {
+    on_ = flags_ >= 0 && (flags_ & O_APPEND) == 0 && fcntl(fd, F_SETFL, flags_ | O_APPEND) == 0;
   }
   ~AppendMode() { Leave(); }
   AppendMode(const AppendMode&) = delete;
   AppendMode& operator=(const AppendMode&) = delete;
   void Leave() {
     if (on_) {
-      fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_APPEND);
+      fcntl(fd_, F_SETFL, flags_);
       on_ = false;
     }
   }
 
  private:
   int fd_;
+  int flags_;  // the descriptor's status flags before, or -1
   bool on_ = false;
 };
 
@@ -104,9 +104,8 @@ class HeldSignals {
   sigset_t before_{};
 };
 
-// The file may have been replaced under its name, or written by a program that takes no lock,
-// since the place was found: the new bytes would then land on someone else's, or build on a last
-// record that is no longer the last. The length is looked at last, right before the write.
+}  // namespace
+
 int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard) {
   struct stat named {};
   if (guard.path != nullptr && RetryOnInterrupt([&] { return fs.Stat(guard.path, &named); }) != 0) {
@@ -121,8 +120,6 @@ int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard) {
   }
   return SameFile(guard.expected, now) ? 0 : kFileChanged;
 }
-
-}  // namespace
 
 bool SameFile(const StreamEnd& known, const struct stat& status) {
   const auto same_time = [](const timespec& a, const timespec& b) {

@@ -41,6 +41,13 @@ struct AppendGuard {
 // CommitAppend's result when the guard no longer holds: another program replaced or wrote the file.
 inline constexpr int kFileChanged = -1;
 
+// Whether the guard still holds for the open file `fd`: 0, kFileChanged when the name leads
+// elsewhere or the file no longer looks as expected, or the errno of a failing look. The file may
+// have been replaced under its name, or written by a program that takes no lock: new bytes would
+// then land on someone else's, or build on a last record that is no longer the last. The length
+// is looked at last, so that CommitAppend can check right before its write.
+int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard);
+
 // The first byte 26 in the file, or its end when it holds none (or cannot be read). `status` is
 // the file's, taken when it was opened. `known` tells where a reader found the end of this file;
 // it is used when the file is still the same. Returns 0 or the errno of a failing call.

@@ -202,17 +202,6 @@ bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLoc
   return true;
 }
 
-// True when the file's name no longer leads to the open file, or the file no longer looks as it
-// did when opened.
-bool ChangedSinceOpened(Machine& machine, const OpenFileState& state) {
-  struct stat now {};
-  struct stat named {};
-  const StreamEnd opened = SnapshotOf(state.status, 0);
-  return RetryOnInterrupt([&] { return machine.fs.Fstat(state.fd, &now); }) != 0 ||
-         !SameFile(opened, now) || machine.fs.Stat(state.name.c_str(), &named) != 0 ||
-         named.st_dev != now.st_dev || named.st_ino != now.st_ino;
-}
-
 template <typename Read>
 void ReadOrFail(Machine& machine, int16_t number, Read read) {
   OpenFileState& state = FileOpenAs(machine, number, kInputMode);
@@ -223,7 +212,10 @@ void ReadOrFail(Machine& machine, int16_t number, Read read) {
   } catch (const FileFailure& caught) {
     failure = caught.number;
   }
-  if (ChangedSinceOpened(machine, state)) {
+  // Not the file opened, or not as it was opened: the failure may be another program's record,
+  // half written.
+  if (CheckGuard(machine.fs, state.fd,
+                 AppendGuard{state.name.c_str(), SnapshotOf(state.status, 0)}) != 0) {
     throw InputChanged{};
   }
   RunTimeError(machine, failure);
