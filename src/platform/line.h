@@ -110,14 +110,20 @@ inline uint64_t CellRows(const std::array<uint8_t, 8>& patterns) {
   return (rows >> 1) & 0x7F7F7F7F7F7F7F7F;
 }
 
+// Whether `count` character cells side by side from (x, y) all lie on the screen in the graphics
+// mode, where a cell is drawn in one pass.
+inline bool CellsOnScreen(const Display& display, int16_t x, int16_t y, int count) {
+  return count >= 1 && count <= kScreenWidth / 8 && display.graphics_mode && x >= 0 &&
+         x + 8 * (count - 1) <= kScreenWidth - 8 && static_cast<unsigned>(y) <= kScreenHeight - 8;
+}
+
 // The eight lines of a character cell at (x, y): for r = 0 .. 7, DrawLineFromTo(x + 7, y + r, x,
 // y + r, colour, patterns[r] * 128, kLine), with the same effect. A row so drawn puts pattern bit 7
 // on x + 1 and never draws bit 0. A cell on the screen is drawn in one pass.
 inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t colour,
                               const std::array<uint8_t, 8>& patterns) {
   Display& display = machine.display;
-  if (display.graphics_mode && static_cast<unsigned>(x) <= kScreenWidth - 8 &&
-      static_cast<unsigned>(y) <= kScreenHeight - 8) [[likely]] {
+  if (CellsOnScreen(display, x, y, 1)) [[likely]] {
     display.first_given = false;
     display.second_given = false;
     display.current_point = Point{x, static_cast<int16_t>(y + 7)};
@@ -129,13 +135,6 @@ inline void DrawCharacterRows(Machine& machine, int16_t x, int16_t y, int16_t co
     DrawLineFromTo(machine, static_cast<int16_t>(x + 7), row_y, x, row_y, colour,
                    static_cast<int16_t>(patterns[r] * 128), kLine);
   }
-}
-
-// Whether `count` character cells side by side from (x, y) all lie on the screen in the graphics
-// mode, where DrawCharacterCells may draw them.
-inline bool CellsOnScreen(const Display& display, int16_t x, int16_t y, int count) {
-  return count >= 1 && count <= kScreenWidth / 8 && display.graphics_mode && x >= 0 &&
-         x + 8 * (count - 1) <= kScreenWidth - 8 && static_cast<unsigned>(y) <= kScreenHeight - 8;
 }
 
 // DrawCharacterRows for `count` cells side by side from (x, y), cell i at x + 8i with the rows
