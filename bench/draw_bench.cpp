@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/screen/display.h"
 #include "toolkit/field.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
 #ifdef WIZARD_BENCH_SDL_HOST
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 #include "platform/sdl/frame_convert.h"
 #endif
 

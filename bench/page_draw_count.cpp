@@ -1,8 +1,8 @@
 // Draws the first page twice; under callgrind with --toggle-collect=CountedPageDraw only the
 // second draw, over the page already on the surface, is counted: the machine-independent figure.
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/screen/display.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/item_reader.h"
-#include "platform/item_writer.h"
-#include "platform/plain_records.h"
+#include "platform/items/item_reader.h"
+#include "platform/items/item_writer.h"
+#include "platform/items/plain_records.h"
 #include "platform/program_end.h"
 #include "record_reading.h"
 

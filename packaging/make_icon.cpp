@@ -3,11 +3,11 @@
 // a button), and saves it as a PNG. Run at build time.
 #include <iostream>
 
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/png_writer.h"
-#include "platform/palette.h"
 #include "platform/program_end.h"
+#include "platform/screen/display.h"
+#include "platform/screen/palette.h"
 #include "toolkit/field.h"
 #include "toolkit/shapes.h"
 #include "toolkit/window.h"

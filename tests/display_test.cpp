@@ -13,9 +13,9 @@
 
 #include "headless_machine.h"
 #include "pixel_expect.h"
-#include "platform/display.h"
-#include "platform/line.h"
-#include "platform/palette.h"
+#include "platform/screen/display.h"
+#include "platform/screen/line.h"
+#include "platform/screen/palette.h"
 
 using namespace platform;
 

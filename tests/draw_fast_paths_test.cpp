@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/line.h"
 #include "platform/machine.h"
 #include "platform/memory_window.h"
+#include "platform/screen/display.h"
+#include "platform/screen/line.h"
 #include "toolkit/text.h"
 
 using namespace platform;

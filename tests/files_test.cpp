@@ -1,6 +1,6 @@
 // The sequential file services on real files, and the operating system's errors through the
 // seam.
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "list_support.h"
-#include "platform/file_append.h"
+#include "platform/files/file_append.h"
 #include "platform/headless/headless_host.h"
-#include "platform/item_writer.h"
+#include "platform/items/item_writer.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 

@@ -10,7 +10,7 @@
 
 #include "headless_machine.h"
 #include "platform/keyboard.h"
-#include "platform/line.h"
+#include "platform/screen/line.h"
 #include "png_reader.h"
 #include "pointer/mouse.h"
 #include "script_steps.h"

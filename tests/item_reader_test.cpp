@@ -1,5 +1,5 @@
 // The item reader alone, fed from memory in chunks of every awkward size.
-#include "platform/item_reader.h"
+#include "platform/items/item_reader.h"
 
 #include <gtest/gtest.h>
 

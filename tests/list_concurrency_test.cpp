@@ -15,7 +15,7 @@
 
 #include "child_process.h"
 #include "list_support.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 #include "platform/program_end.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "child_process.h"
 #include "failing_allocations.h"
 #include "list_support.h"
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/program_end.h"

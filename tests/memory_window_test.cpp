@@ -10,8 +10,8 @@
 
 #include "headless_machine.h"
 #include "platform/memory_window.h"
+#include "platform/memory_window_bytes.h"
 #include "platform/null_host.h"
-#include "platform/read_byte.h"
 #include "replay_process.h"
 #include "temp_dir.h"
 #include "wizard/startup.h"

@@ -1,6 +1,6 @@
 // The number reading of integer items on its own: texts fed byte by byte, and the word-at-a-time
 // digit reading checked against a byte loop.
-#include "platform/number_text.h"
+#include "platform/items/number_text.h"
 
 #include <gtest/gtest.h>
 

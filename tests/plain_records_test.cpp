@@ -2,7 +2,7 @@
 // by the item reader's own rules, without an error and end where the next begins; reading with
 // it must give what reading without it gives, on random lists, hostile changes to them, the
 // fuzzer's corpus and plain noise; and every way of proving (AVX2, SSE2, words) must agree.
-#include "platform/plain_records.h"
+#include "platform/items/plain_records.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "memory_source.h"
-#include "platform/item_reader.h"
+#include "platform/items/item_reader.h"
 #include "platform/program_end.h"
 #include "record_reading.h"
 

@@ -2,13 +2,13 @@
 // Machine for every run lets one process run the wizard many times over.
 #pragma once
 
-#include "platform/display.h"
-#include "platform/file_system.h"
-#include "platform/file_table.h"
+#include "platform/files/file_system.h"
+#include "platform/files/file_table.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory_window.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen/display.h"
 #include "platform/shared_strings.h"
 #include "platform/tone.h"
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "platform/machine.h"
+#include "platform/memory_window_bytes.h"
 #include "platform/mouse_driver.h"
 #include "platform/program_end.h"
-#include "platform/read_byte.h"
 
 namespace platform {
 namespace {

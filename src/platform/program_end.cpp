@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/machine.h"
 #include "platform/tone.h"
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error_numbers.h"
+
 namespace platform {
 
 struct Machine;
@@ -23,22 +25,6 @@ struct ProgramEnd {
 
   // A run-time error is a failure: the process exits with its number. Every other end exits 0.
   int ExitStatus() const { return kind == EndKind::kError ? error : 0; }
-};
-
-// Error numbers of the run-time services.
-enum ErrorNumber : int16_t {
-  kIllegalFunctionCall = 5,
-  kOverflow = 6,
-  kOutOfStringSpace = 14,
-  kDeviceFault = 25,
-  kFileNotFound = 53,
-  kDeviceIoError = 57,
-  kDiskFull = 61,
-  kInputPastEndOfFile = 62,
-  kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
-  kPathFileAccessError = 75,
 };
 
 // The message of a known error number; "Unprintable error" for any other.

@@ -1,6 +1,6 @@
 #include "toolkit/button.h"
 
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 #include "pointer/mouse.h"
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"

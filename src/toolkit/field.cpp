@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 #include "platform/tone.h"
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"

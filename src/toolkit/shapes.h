@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/line.h"
 #include "platform/machine.h"
+#include "platform/screen/line.h"
 
 // From (x1, y1) to (x2, y2) in the solid style; kind is kLine, kOutline or kFilled.
 inline void DrawSolid(platform::Machine& machine, int x1, int y1, int x2, int y2, int16_t colour,

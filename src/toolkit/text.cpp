@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/line.h"
 #include "platform/memory_window.h"
-#include "platform/read_byte.h"
+#include "platform/memory_window_bytes.h"
+#include "platform/screen/line.h"
 
 using platform::Machine;
 

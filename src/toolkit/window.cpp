@@ -1,6 +1,6 @@
 #include "toolkit/window.h"
 
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 #include "platform/program_end.h"
 #include "wizard/texts.h"
 

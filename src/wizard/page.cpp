@@ -1,8 +1,8 @@
 #include "wizard/page.h"
 
 #include "platform/keyboard.h"
-#include "platform/palette.h"
 #include "platform/program_end.h"
+#include "platform/screen/palette.h"
 #include "pointer/mouse.h"
 #include "toolkit/button.h"
 #include "toolkit/field.h"

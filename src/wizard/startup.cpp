@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "platform/display.h"
 #include "platform/program_end.h"
+#include "platform/screen/display.h"
 #include "platform/tone.h"
 #include "wizard/pages.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "temp_dir.h"
 #include "working_directory.h"
 

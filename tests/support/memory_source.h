@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/item_reader.h"
+#include "platform/items/item_reader.h"
 
 struct ReaderFailure {
   int16_t number;

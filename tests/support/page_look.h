@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pixel_expect.h"
-#include "platform/palette.h"
-#include "platform/surface.h"
+#include "platform/screen/palette.h"
+#include "platform/screen/surface.h"
 #include "widget_look.h"
 
 namespace wizard_test {

@@ -11,7 +11,7 @@
 #include "pixel_expect.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 #include "recording_host.h"
 
 class PaintedScreenTest : public ::testing::Test {

@@ -13,7 +13,7 @@
 
 #include "first_difference.h"
 #include "platform/memory_window.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace pixel_expect {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "memory_source.h"
-#include "platform/item_reader.h"
-#include "platform/plain_records.h"
+#include "platform/items/item_reader.h"
+#include "platform/items/plain_records.h"
 
 // The plain-record paths that this build and this machine run, the portable one first.
 inline std::vector<platform::PlainPath> AvailablePlainPaths() {

@@ -12,7 +12,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 #include "wizard/startup.h"
 
 // The event noted for drawing within (x1, y1)-(x2, y2).

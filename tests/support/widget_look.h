@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pixel_expect.h"
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 
 namespace widget_look {
 

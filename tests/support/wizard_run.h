@@ -12,7 +12,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 #include "wizard/startup.h"
 #include "working_directory.h"
 

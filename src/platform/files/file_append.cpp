@@ -1,4 +1,4 @@
-#include "platform/file_append.h"
+#include "platform/files/file_append.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/retry.h"
+#include "platform/files/retry.h"
 
 namespace platform {
 namespace {

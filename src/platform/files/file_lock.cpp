@@ -1,4 +1,4 @@
-#include "platform/file_lock.h"
+#include "platform/files/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/files/retry.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "platform/retry.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/file_append.h"
-#include "platform/files.h"
+#include "platform/files/file_append.h"
+#include "platform/files/files.h"
 
 namespace platform {
 

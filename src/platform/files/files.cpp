@@ -1,18 +1,18 @@
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <fcntl.h>
 #include <signal.h>
 
 #include <cerrno>
 
-#include "platform/file_append.h"
-#include "platform/file_lock.h"
-#include "platform/file_table.h"
-#include "platform/item_reader.h"
-#include "platform/item_writer.h"
+#include "platform/files/file_append.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/file_table.h"
+#include "platform/files/retry.h"
+#include "platform/items/item_reader.h"
+#include "platform/items/item_writer.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "platform/retry.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/plain_records.h"
+#include "platform/files/file_system.h"
+#include "platform/items/plain_records.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include "platform/headless/script.h"
 #include "platform/host.h"
 #include "platform/program_end.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::headless {
 

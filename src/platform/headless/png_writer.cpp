@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 
 namespace platform::headless {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::headless {
 

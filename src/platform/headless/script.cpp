@@ -4,7 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::headless {
 namespace {

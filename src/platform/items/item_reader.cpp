@@ -1,10 +1,10 @@
-#include "platform/item_reader.h"
+#include "platform/items/item_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/number_text.h"
-#include "platform/program_end.h"
+#include "platform/error_numbers.h"
+#include "platform/items/number_text.h"
 
 namespace platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/plain_records.h"
-#include "platform/program_end.h"
+#include "platform/error_numbers.h"
+#include "platform/items/plain_records.h"
 
 namespace platform {
 

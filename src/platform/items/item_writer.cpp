@@ -1,4 +1,4 @@
-#include "platform/item_writer.h"
+#include "platform/items/item_writer.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "platform/number_text.h"
+#include "platform/items/number_text.h"
 
 namespace platform {
 

@@ -2,14 +2,14 @@
 // gives its mask in one step, so the classes of the byte before each byte come from a second
 // load instead of from masks carried over. The build gives this unit alone the flags for these
 // instructions; nothing built with them is shared with code that runs on machines without them.
-#include "platform/plain_blocks.h"
+#include "platform/items/plain_blocks.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__BMI2__) && defined(__PCLMUL__) && \
     defined(__POPCNT__)
 
 #include <immintrin.h>
 
-#include "platform/plain_blocks_bit_ops.h"
+#include "platform/items/plain_blocks_bit_ops.h"
 
 namespace platform {
 namespace {

@@ -1,13 +1,13 @@
 // The block proof through AVX2, BMI2, CLMUL and POPCNT. The build gives this unit alone the
 // flags for them; everything in it stays inside it, so nothing built with those instructions
 // is shared with code that runs on machines without them.
-#include "platform/plain_blocks.h"
+#include "platform/items/plain_blocks.h"
 
 #if defined(__AVX2__) && defined(__BMI2__) && defined(__PCLMUL__) && defined(__POPCNT__)
 
 #include <immintrin.h>
 
-#include "platform/plain_blocks_bit_ops.h"
+#include "platform/items/plain_blocks_bit_ops.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/plain_records.h"
+#include "platform/items/plain_records.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/cpu_features.h"
-#include "platform/item_reader.h"
-#include "platform/number_text.h"
-#include "platform/plain_blocks.h"
+#include "platform/items/item_reader.h"
+#include "platform/items/number_text.h"
+#include "platform/items/plain_blocks.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

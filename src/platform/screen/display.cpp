@@ -1,12 +1,12 @@
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#include "platform/line.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/screen/line.h"
 
 namespace platform {
 namespace {

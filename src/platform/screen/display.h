@@ -2,7 +2,7 @@
 // is in line.h.
 #pragma once
 
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/memory_window.h"
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 
 namespace platform::sdl {
 namespace {

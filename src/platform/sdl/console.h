@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::sdl {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::sdl {
 

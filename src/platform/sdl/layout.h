@@ -1,7 +1,7 @@
 // Where the 640x480 picture sits in the window: a whole-number scale, centred, black bars around.
 #pragma once
 
-#include "platform/surface.h"
+#include "platform/screen/surface.h"
 
 namespace platform::sdl {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/palette.h"
+#include "platform/screen/palette.h"
 #include "platform/sdl/pointer.h"
 
 namespace platform::sdl {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen/surface.h"
 #include "platform/sdl/console.h"
 #include "platform/sdl/frame_convert.h"
 #include "platform/sdl/layout.h"
-#include "platform/surface.h"
 
 namespace platform::sdl {
 

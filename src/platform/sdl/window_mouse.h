@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen/display.h"
 
 namespace platform::sdl {
 
