@@ -14,6 +14,15 @@
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
+using wizard::AddShortcut;
+using wizard::CheckShortcutTexts;
+using wizard::CommandLinePageLayout;
+using wizard::IconPageLayout;
+using wizard::NamePageLayout;
+using wizard::RunWizard;
+using wizard::ShortcutTexts;
+using wizard::TextRefusal;
+
 namespace {
 
 constexpr int kUsageStatus = 2;

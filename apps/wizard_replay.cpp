@@ -14,6 +14,8 @@
 #include "platform/headless/script.h"
 #include "wizard/startup.h"
 
+using wizard::RunWizard;
+
 namespace {
 
 // A bad command line or script, a shot that cannot be saved, or a program stuck after the script.

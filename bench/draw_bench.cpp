@@ -18,6 +18,14 @@
 #ifdef WIZARD_BENCH_SDL_HOST
 #include "platform/screen/palette.h"
 #include "platform/sdl/frame_convert.h"
+
+using toolkit::DrawFieldBox;
+using toolkit::RedrawFieldText;
+using wizard::BuildMouseRoutine;
+using wizard::CommandLinePageLayout;
+using wizard::DrawPage;
+using wizard::PageLayout;
+using wizard::PageLayouts;
 #endif
 
 namespace {

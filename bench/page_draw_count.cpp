@@ -8,6 +8,12 @@
 
 #include <memory>
 
+using wizard::CommandLinePageLayout;
+
+using wizard::BuildMouseRoutine;
+using wizard::DrawPage;
+using wizard::PageLayout;
+
 // Kept out of line and unmangled so that callgrind can name it.
 extern "C" __attribute__((noinline)) void CountedPageDraw(platform::Machine* machine,
                                                           const PageLayout* layout) {

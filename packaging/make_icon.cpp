@@ -12,6 +12,12 @@
 #include "toolkit/shapes.h"
 #include "toolkit/window.h"
 
+using toolkit::ContinueSolidLine;
+using toolkit::DrawFieldBox;
+using toolkit::DrawSolid;
+using toolkit::DrawWindow;
+using toolkit::RedrawFieldText;
+
 using namespace platform;
 
 namespace {

@@ -16,6 +16,12 @@
 #include "script_steps.h"
 #include "widget_look.h"
 
+using pointer::MouseShow;
+using toolkit::DrawButton;
+using toolkit::kPressed;
+using toolkit::kRaised;
+using toolkit::PressButton;
+
 namespace {
 
 using pixel_expect::ExpectedScreen;

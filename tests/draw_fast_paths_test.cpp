@@ -18,6 +18,8 @@
 #include "platform/screen/line.h"
 #include "toolkit/text.h"
 
+using toolkit::DrawText;
+
 using namespace platform;
 
 namespace {

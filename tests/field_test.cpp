@@ -18,6 +18,9 @@
 #include "script_steps.h"
 #include "widget_look.h"
 
+using toolkit::DrawFieldBox;
+using toolkit::EditField;
+
 namespace {
 
 using pixel_expect::ExpectedScreen;

@@ -17,6 +17,10 @@
 #include "temp_dir.h"
 #include "wizard/startup.h"
 
+using pointer::MouseInRect;
+using pointer::MouseStatus;
+using wizard::BuildMouseRoutine;
+
 using namespace platform;
 using script_steps::KeyStep;
 using script_steps::MoveStep;

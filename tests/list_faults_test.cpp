@@ -23,6 +23,8 @@
 #include "platform/program_end.h"
 #include "wizard/startup.h"
 
+using wizard::RunWizard;
+
 namespace {
 
 using list_test::ReadBytes;

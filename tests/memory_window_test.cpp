@@ -17,6 +17,10 @@
 #include "wizard/startup.h"
 #include "wizard/texts.h"
 
+using wizard::BuildMouseRoutine;
+using wizard::TextOf;
+using wizard::WizardText;
+
 using namespace platform;
 
 namespace {

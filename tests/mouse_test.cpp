@@ -12,6 +12,15 @@
 #include "wizard/startup.h"
 #include "wizard/texts.h"
 
+using pointer::MouseCall;
+using pointer::MouseHide;
+using pointer::MouseInRect;
+using pointer::MouseShow;
+using pointer::MouseStatus;
+using wizard::BuildMouseRoutine;
+using wizard::TextOf;
+using wizard::WizardText;
+
 using namespace platform;
 
 namespace {

@@ -7,6 +7,10 @@
 #include "headless_machine.h"
 #include "wizard/startup.h"
 
+using wizard::BuildMouseRoutine;
+using wizard::MainSequence;
+using wizard::RunWizard;
+
 using namespace platform;
 
 namespace {

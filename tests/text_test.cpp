@@ -11,6 +11,8 @@
 #include "pixel_expect.h"
 #include "recording_host.h"
 
+using toolkit::DrawText;
+
 namespace {
 
 using pixel_expect::ExpectedScreen;

@@ -10,6 +10,8 @@
 #include "pixel_expect.h"
 #include "widget_look.h"
 
+using toolkit::DrawWindow;
+
 namespace {
 
 using pixel_expect::ExpectedScreen;

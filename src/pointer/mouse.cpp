@@ -2,6 +2,8 @@
 
 #include "platform/memory_window.h"
 
+namespace pointer {
+
 using platform::Machine;
 
 void MouseCall(Machine& machine, int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
@@ -44,3 +46,5 @@ int16_t MouseInRect(Machine& machine, int16_t x, int16_t y, int16_t width, int16
   }
   return 0;
 }
+
+}  // namespace pointer

@@ -5,6 +5,8 @@
 
 #include "platform/machine.h"
 
+namespace pointer {
+
 // One driver request: AX, BX, CX and DX go in and come back as the driver left them. Runs the
 // routine in `mouseRoutine`, whose address is taken anew at every call.
 void MouseCall(platform::Machine& machine, int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
@@ -19,3 +21,5 @@ void MouseStatus(platform::Machine& machine, int16_t& left, int16_t& right, int1
 // sums wrap around in 16 bits.
 int16_t MouseInRect(platform::Machine& machine, int16_t x, int16_t y, int16_t width,
                     int16_t height);
+
+}  // namespace pointer

@@ -5,7 +5,19 @@
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"
 
-using namespace platform;
+namespace toolkit {
+
+using platform::kBlack;
+using platform::kDarkGrey;
+using platform::kFilled;
+using platform::kLightGrey;
+using platform::kLine;
+using platform::kWhite;
+using platform::Machine;
+using pointer::MouseHide;
+using pointer::MouseInRect;
+using pointer::MouseShow;
+using pointer::MouseStatus;
 
 namespace {
 
@@ -60,3 +72,5 @@ void PressButton(Machine& machine, int16_t x, int16_t y, const std::string& capt
   }
   DrawButton(machine, x, y, kRaised, caption);
 }
+
+}  // namespace toolkit

@@ -6,6 +6,8 @@
 
 #include "platform/machine.h"
 
+namespace toolkit {
+
 enum ButtonState : int16_t {
   kRaised = 0,
   kPressed = 1,
@@ -19,3 +21,5 @@ void DrawButton(platform::Machine& machine, int16_t x, int16_t y, int16_t state,
 // Shows the button pressed and follows the mouse until the left button is up or the pointer leaves
 // the button, then draws it raised. The caller has hidden the pointer; it is as hidden on return.
 void PressButton(platform::Machine& machine, int16_t x, int16_t y, const std::string& caption);
+
+}  // namespace toolkit

@@ -9,7 +9,17 @@
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"
 
-using namespace platform;
+namespace toolkit {
+
+using platform::kBackspace;
+using platform::kBlack;
+using platform::kDarkGrey;
+using platform::kEnter;
+using platform::kFilled;
+using platform::kLine;
+using platform::kOutline;
+using platform::kWhite;
+using platform::Machine;
 
 namespace {
 
@@ -96,3 +106,5 @@ void EditField(Machine& machine, int16_t x, int16_t y, int16_t& width, int16_t m
   }
   RedrawFieldText(machine, x, y, width, result, false);
 }
+
+}  // namespace toolkit

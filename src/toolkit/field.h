@@ -6,6 +6,8 @@
 
 #include "platform/machine.h"
 
+namespace toolkit {
+
 // Whether the field takes the byte as typed text: codes 30 to 126, but not the double quote.
 bool IsFieldCharacter(char byte);
 
@@ -22,3 +24,5 @@ void RedrawFieldText(platform::Machine& machine, int16_t x, int16_t y, int16_t w
 // max_length the box is widened by two cells and the new width written back.
 void EditField(platform::Machine& machine, int16_t x, int16_t y, int16_t& width,
                int16_t max_length);
+
+}  // namespace toolkit

@@ -6,6 +6,8 @@
 #include "platform/machine.h"
 #include "platform/screen/line.h"
 
+namespace toolkit {
+
 // From (x1, y1) to (x2, y2) in the solid style; kind is kLine, kOutline or kFilled.
 inline void DrawSolid(platform::Machine& machine, int x1, int y1, int x2, int y2, int16_t colour,
                       int16_t kind) {
@@ -19,3 +21,5 @@ inline void ContinueSolidLine(platform::Machine& machine, int x2, int y2, int16_
   platform::SetSecondPoint(machine, static_cast<int16_t>(x2), static_cast<int16_t>(y2));
   platform::DrawLine(machine, colour, platform::kSolid, platform::kLine);
 }
+
+}  // namespace toolkit

@@ -7,6 +7,8 @@
 #include "platform/memory_window_bytes.h"
 #include "platform/screen/line.h"
 
+namespace toolkit {
+
 using platform::Machine;
 
 namespace {
@@ -66,3 +68,5 @@ void DrawText(Machine& machine, const std::string& text, int16_t& x, int16_t y, 
   }
   platform::SelectDataSegment(machine);
 }
+
+}  // namespace toolkit

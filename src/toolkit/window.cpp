@@ -4,7 +4,16 @@
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"
 
-using namespace platform;
+namespace toolkit {
+
+using platform::kBlack;
+using platform::kBlue;
+using platform::kDarkGrey;
+using platform::kFilled;
+using platform::kLine;
+using platform::kOutline;
+using platform::kWhite;
+using platform::Machine;
 
 void DrawWindow(Machine& machine, int16_t fill_colour, int16_t x1, int16_t y1, int16_t x2,
                 int16_t y2, const std::string& title, int16_t title_colour) {
@@ -18,3 +27,5 @@ void DrawWindow(Machine& machine, int16_t fill_colour, int16_t x1, int16_t y1, i
   int16_t title_x = static_cast<int16_t>(x1 + 10);
   DrawText(machine, title, title_x, static_cast<int16_t>(y1 + 6), title_colour);
 }
+
+}  // namespace toolkit

@@ -9,6 +9,8 @@
 #include "wizard/startup.h"
 #include "wizard/texts.h"
 
+namespace wizard {
+
 namespace {
 
 // Characters first: a text in another encoding is refused for what it holds, not for its length
@@ -16,7 +18,7 @@ namespace {
 std::optional<std::string> FieldRefuses(const std::string& field, const std::string& text,
                                         int16_t max_length) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (IsFieldCharacter(text[i])) {
+    if (toolkit::IsFieldCharacter(text[i])) {
       continue;
     }
     const std::string place = "character " + std::to_string(i + 1) + " of the " + field;
@@ -66,3 +68,5 @@ int AddShortcut(platform::Host& host, const ShortcutTexts& texts, platform::File
     WriteShortcut(machine);
   });
 }
+
+}  // namespace wizard

@@ -8,6 +8,8 @@
 #include "platform/files/file_system.h"
 #include "platform/host.h"
 
+namespace wizard {
+
 struct ShortcutTexts {
   std::string command_line;
   std::string shortcut_name;
@@ -30,3 +32,5 @@ std::optional<TextRefusal> CheckShortcutTexts(const ShortcutTexts& texts);
 // exit status. The texts must have passed CheckShortcutTexts.
 int AddShortcut(platform::Host& host, const ShortcutTexts& texts,
                 platform::FileSystem& fs = platform::PosixFileSystem());
+
+}  // namespace wizard

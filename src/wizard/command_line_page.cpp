@@ -3,6 +3,8 @@
 #include "wizard/pages.h"
 #include "wizard/texts.h"
 
+namespace wizard {
+
 PageLayout CommandLinePageLayout() {
   return {
       .title = "Create Shortcut",
@@ -25,3 +27,5 @@ void CommandLinePage(platform::Machine& machine) {
   RunPageLoop(machine, layout, TextOf(machine, WizardText::kCommandLine),
               [&] { NamePage(machine); });
 }
+
+}  // namespace wizard

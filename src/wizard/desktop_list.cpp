@@ -7,7 +7,16 @@
 #include "platform/program_end.h"
 #include "wizard/texts.h"
 
-using namespace platform;
+namespace wizard {
+
+using platform::FileLock;
+using platform::InputChanged;
+using platform::ItemKind;
+using platform::kAppendMode;
+using platform::kDeviceIoError;
+using platform::kInputMode;
+using platform::kLockWaitMs;
+using platform::Machine;
 
 namespace {
 
@@ -78,3 +87,5 @@ void WriteShortcut(Machine& machine) {
   CloseAllFiles(machine);
   EndProgram(machine);
 }
+
+}  // namespace wizard

@@ -4,6 +4,8 @@
 #include "wizard/pages.h"
 #include "wizard/texts.h"
 
+namespace wizard {
+
 PageLayout IconPageLayout() {
   return {
       .title = "Program Icon",
@@ -36,3 +38,5 @@ void IconPage(platform::Machine& machine) {
   // Escape ends the wizard without writing, as on the other pages.
   platform::EndProgram(machine);
 }
+
+}  // namespace wizard

@@ -3,6 +3,8 @@
 #include "wizard/pages.h"
 #include "wizard/texts.h"
 
+namespace wizard {
+
 PageLayout NamePageLayout() {
   // EditField widens the 10-cell field to the 12 cells drawn here.
   return {
@@ -26,3 +28,5 @@ void NamePage(platform::Machine& machine) {
   // into a later field, and Escape ends the wizard here too.
   platform::EndProgram(machine);
 }
+
+}  // namespace wizard

@@ -10,7 +10,27 @@
 #include "toolkit/text.h"
 #include "toolkit/window.h"
 
-using namespace platform;
+namespace wizard {
+
+using platform::kBlack;
+using platform::kDarkGrey;
+using platform::kEscape;
+using platform::kLightGrey;
+using platform::kOutline;
+using platform::kWhite;
+using platform::Machine;
+using pointer::MouseHide;
+using pointer::MouseInRect;
+using pointer::MouseShow;
+using pointer::MouseStatus;
+using toolkit::DrawButton;
+using toolkit::DrawFieldBox;
+using toolkit::DrawSolid;
+using toolkit::DrawText;
+using toolkit::DrawWindow;
+using toolkit::EditField;
+using toolkit::kRaised;
+using toolkit::PressButton;
 
 namespace {
 
@@ -72,3 +92,5 @@ void RunPageLoop(Machine& machine, const PageLayout& layout, std::string& target
     }
   }
 }
+
+}  // namespace wizard

@@ -9,6 +9,8 @@
 
 #include "platform/machine.h"
 
+namespace wizard {
+
 // A line of the page's text, drawn in black from x 110.
 struct PageLine {
   int16_t y = 0;
@@ -35,3 +37,5 @@ void DrawPage(platform::Machine& machine, const PageLayout& layout);
 // however it ended; "Cancel" ends the program. One key is read each pass, after the mouse.
 void RunPageLoop(platform::Machine& machine, const PageLayout& layout, std::string& target,
                  const std::function<void()>& forward);
+
+}  // namespace wizard

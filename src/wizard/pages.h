@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "wizard/page.h"
 
+namespace wizard {
+
 // "Create Shortcut": returns only when Escape ends its loop.
 void CommandLinePage(platform::Machine& machine);
 // "Name for the shortcut": never returns; Escape ends the program.
@@ -23,3 +25,5 @@ PageLayout NamePageLayout();
 PageLayout IconPageLayout();
 // Every page's layout, in the order the wizard shows them: what the benchmarks draw.
 std::vector<PageLayout> PageLayouts();
+
+}  // namespace wizard

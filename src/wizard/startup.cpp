@@ -12,6 +12,8 @@
 #include "platform/tone.h"
 #include "wizard/pages.h"
 
+namespace wizard {
+
 using platform::Machine;
 
 namespace {
@@ -113,3 +115,5 @@ int RunProgram(platform::Host& host, platform::FileSystem& fs,
     return platform::kOutOfStringSpace;
   }
 }
+
+}  // namespace wizard

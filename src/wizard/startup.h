@@ -8,6 +8,8 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 
+namespace wizard {
+
 // Runs the wizard on the host until the program ends and returns the exit status: 0 after every
 // normal end, the error's number after a run-time error ("Out of string space" when memory ran
 // out). It ignores SIGPIPE for the whole process.
@@ -23,3 +25,5 @@ std::string BuildMouseRoutine();
 
 // Builds `mouseRoutine`, switches to the graphics mode and runs the command-line page.
 void MainSequence(platform::Machine& machine);
+
+}  // namespace wizard

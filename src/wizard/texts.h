@@ -7,6 +7,8 @@
 
 #include "platform/machine.h"
 
+namespace wizard {
+
 enum class WizardText : size_t {
   kCommandLine,
   kShortcutName,
@@ -16,3 +18,5 @@ enum class WizardText : size_t {
 inline std::string& TextOf(platform::Machine& machine, WizardText text) {
   return machine.shared.Program(static_cast<size_t>(text));
 }
+
+}  // namespace wizard

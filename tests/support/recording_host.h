@@ -15,6 +15,8 @@
 #include "platform/screen/surface.h"
 #include "wizard/startup.h"
 
+using wizard::BuildMouseRoutine;
+
 // The event noted for drawing within (x1, y1)-(x2, y2).
 inline std::string DrawnEvent(int x1, int y1, int x2, int y2) {
   return "drawn " + std::to_string(x1) + ' ' + std::to_string(y1) + ' ' + std::to_string(x2) + ' ' +

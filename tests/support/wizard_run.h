@@ -16,6 +16,8 @@
 #include "wizard/startup.h"
 #include "working_directory.h"
 
+using wizard::RunWizard;
+
 namespace wizard_test {
 
 // The names in a folder, sorted.
