@@ -4,6 +4,12 @@
 // machine: about a tenth of a bare process's start-up.
 #pragma once
 
+// Set where the x86 fast paths (SSE, AVX) can be compiled at all; CpuHas decides at run time
+// whether they run.
+#if defined(__x86_64__) || defined(__i386__)
+#define WIZARD_HAVE_X86_PATHS 1
+#endif
+
 namespace platform {
 
 enum class CpuFeature {

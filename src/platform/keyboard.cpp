@@ -17,10 +17,10 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 14> kNamedKeys = {{
-    {"enter", 13, false},
-    {"escape", 27, false},
-    {"backspace", 8, false},
-    {"tab", 9, false},
+    {"enter", kEnter, false},
+    {"escape", kEscape, false},
+    {"backspace", kBackspace, false},
+    {"tab", kTab, false},
     {"up", kScanUp, true},
     {"down", kScanDown, true},
     {"left", kScanLeft, true},

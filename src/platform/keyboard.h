@@ -33,6 +33,13 @@ inline constexpr char kEscape = 27;
 inline constexpr char kBackspace = 8;
 inline constexpr char kTab = 9;
 
+// Whether an entry field takes the byte as typed text: codes 30 to 126, but not the double quote,
+// which would end the text early when the list file is read back, putting every later item out of
+// step. The script parser and add's check ask the same.
+constexpr bool IsFieldCharacter(uint8_t code) {
+  return code >= 30 && code <= 126 && code != '"';
+}
+
 // A key as a poll returns it: one byte, or 0 followed by the scan code.
 using Key = std::string;
 

@@ -2,12 +2,11 @@
 // command line: no display, no keys, no sound, and the error report on standard output.
 #pragma once
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/host.h"
 #include "platform/program_end.h"
+#include "platform/real_clock.h"
 
 namespace platform {
 
@@ -20,17 +19,8 @@ class NullHost : public Host {
     (void)request;
     EndProgram(machine);
   }
-  uint64_t NowMs() override {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - start_)
-                                     .count());
-  }
-  void WaitUntilMs(uint64_t ms) override {
-    const uint64_t now = NowMs();
-    if (ms > now) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms - now));
-    }
-  }
+  uint64_t NowMs() override { return clock_.NowMs(); }
+  void WaitUntilMs(uint64_t ms) override { clock_.WaitUntilMs(ms); }
   void StartTone(int frequency_hz, float duration_ticks) override {
     (void)frequency_hz;
     (void)duration_ticks;
@@ -46,7 +36,7 @@ class NullHost : public Host {
   void WaitForAnyKey(Machine& machine) override { (void)machine; }
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  RealClock clock_;
 };
 
 }  // namespace platform

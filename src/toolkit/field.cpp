@@ -26,21 +26,12 @@ namespace {
 constexpr int16_t kFullFieldToneHz = 2000;
 constexpr float kFullFieldToneTicks = 0.5f;
 
-// Keys taken as text are the single bytes between these, by the byte-wise string ordering.
-const std::string kBelowTyped(1, '\x1D');
-const std::string kAboveTyped(1, '\x7F');
-
+// Keys taken as text: one byte the field takes. Extended keys are two bytes, the first 0.
 bool IsTypedKey(const std::string& key) {
-  return key > kBelowTyped && key < kAboveTyped && key != "\"";
+  return key.size() == 1 && platform::IsFieldCharacter(static_cast<uint8_t>(key[0]));
 }
 
 }  // namespace
-
-// A double quote would end the text early when the list file is read back, putting every later
-// item out of step, so it is refused like a control code.
-bool IsFieldCharacter(char byte) {
-  return IsTypedKey(std::string(1, byte));
-}
 
 // Clears the text area and draws the text from x + 3. When the text and the cursor need more cells
 // than the area holds, only the last characters are shown, so nothing is drawn outside it; the

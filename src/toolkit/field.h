@@ -8,9 +8,6 @@
 
 namespace toolkit {
 
-// Whether the field takes the byte as typed text: codes 30 to 126, but not the double quote.
-bool IsFieldCharacter(char byte);
-
 // The empty box from (x, y) to (x + 8 * width, y + 12).
 void DrawFieldBox(platform::Machine& machine, int16_t x, int16_t y, int16_t width);
 

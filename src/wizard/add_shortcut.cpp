@@ -18,7 +18,7 @@ namespace {
 std::optional<std::string> FieldRefuses(const std::string& field, const std::string& text,
                                         int16_t max_length) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (toolkit::IsFieldCharacter(text[i])) {
+    if (platform::IsFieldCharacter(static_cast<uint8_t>(text[i]))) {
       continue;
     }
     const std::string place = "character " + std::to_string(i + 1) + " of the " + field;

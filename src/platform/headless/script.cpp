@@ -63,11 +63,6 @@ bool PlainFileName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-// The bytes the entry field takes as typed text (toolkit/field.cpp): 30-126 but the double quote.
-bool FieldTakes(uint8_t code) {
-  return code >= 0x1E && code <= 0x7E && code != '"';
-}
-
 // What a step's parser is given: its word, its argument text (what follows the space after the
 // word, comment removed) and the steps to add to. On a bad line it fills `reason`.
 struct StepLine {
@@ -149,7 +144,7 @@ bool ParseByte(const StepLine& line) {
 bool ParseType(const StepLine& line) {
   for (size_t i = 0; i < line.args.size(); ++i) {
     const auto code = static_cast<uint8_t>(line.args[i]);
-    if (!FieldTakes(code)) {
+    if (!IsFieldCharacter(code)) {
       return line.Fail("'type' has a character the field does not take: byte " +
                        std::to_string(code) + " at column " + std::to_string(6 + i) +
                        " (it takes codes 30-126 except '\"')");

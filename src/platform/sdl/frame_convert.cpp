@@ -6,9 +6,8 @@
 
 #include "platform/cpu_features.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef WIZARD_HAVE_X86_PATHS
 #include <immintrin.h>
-#define WIZARD_HAVE_X86_PATHS 1
 #endif
 
 namespace platform::sdl {

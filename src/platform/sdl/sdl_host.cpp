@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -112,9 +111,7 @@ bool InitVideo(std::string& reason) {
 }  // namespace
 
 SdlHost::SdlHost()
-    : signals_(std::make_unique<QuitSignals>()),
-      tone_(std::make_unique<TonePlayer>()),
-      start_(std::chrono::steady_clock::now()) {}
+    : signals_(std::make_unique<QuitSignals>()), tone_(std::make_unique<TonePlayer>()) {}
 
 SdlHost::~SdlHost() {
   tone_.reset();
@@ -254,16 +251,11 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
 }
 
 uint64_t SdlHost::NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start_)
-                                   .count());
+  return clock_.NowMs();
 }
 
 void SdlHost::WaitUntilMs(uint64_t ms) {
-  const uint64_t now = NowMs();
-  if (ms > now) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms - now));
-  }
+  clock_.WaitUntilMs(ms);
 }
 
 void SdlHost::StartTone(int frequency_hz, float duration_ticks) {

@@ -2,12 +2,12 @@
 // device. SDL stays behind this header, so a program that makes the host includes none of it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "platform/host.h"
+#include "platform/real_clock.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/window_mouse.h"
 
@@ -62,7 +62,7 @@ class SdlHost : public Host {
   std::unique_ptr<Window> window_;
   std::optional<EventWait> wait_;  // for the window, while it is open
   std::unique_ptr<TonePlayer> tone_;
-  std::chrono::steady_clock::time_point start_;
+  RealClock clock_;
   WindowMouse mouse_;
   bool quit_requested_ = false;
   int idle_requests_ = 0;  // requests in a row that found nothing new

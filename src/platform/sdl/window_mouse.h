@@ -31,9 +31,9 @@ class WindowMouse {
   MouseSample Status(uint64_t asked_ms);
 
  private:
-  MouseSample now_{320, 240, 0};  // where the driver starts
-  uint16_t pressed_ = 0;          // buttons pressed since the last status request
-  uint64_t pressed_ms_ = 0;       // when the latest of those presses was taken
+  MouseSample now_ = kPointerStart;
+  uint16_t pressed_ = 0;     // buttons pressed since the last status request
+  uint64_t pressed_ms_ = 0;  // when the latest of those presses was taken
   bool changed_ = false;
 };
 
