@@ -49,4 +49,11 @@ class NullHost : public Host {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// A NullHost that writes no report either: for commands that say what went wrong in a line of
+// their own.
+class QuietHost final : public NullHost {
+ public:
+  void WriteReport(std::string_view bytes) override { (void)bytes; }
+};
+
 }  // namespace platform

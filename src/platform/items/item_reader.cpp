@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/error_numbers.h"
 #include "platform/items/number_text.h"
 
@@ -24,6 +28,24 @@ char* Aligned(char* storage) {
   return storage + (past == 0 ? 0 : kAlignment - past);
 }
 
+// The line feeds in [begin, end): sixteen bytes a compare where the machine has SSE2, as a check
+// of a long list counts every byte of it.
+uint64_t CountLineFeeds(const char* begin, const char* end) {
+  uint64_t count = 0;
+#if defined(__x86_64__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; end - begin >= 16; begin += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+    count += static_cast<uint64_t>(__builtin_popcount(mask));
+  }
+#endif
+  for (; begin < end; ++begin) {
+    count += *begin == '\n' ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
 
 ItemReader::ItemReader(ByteSource& source, size_t buffer_size)
@@ -36,6 +58,11 @@ bool ItemReader::Refill() {
   if (source_done_) {
     return false;
   }
+  if (track_lines_) {
+    CountLinesTo(length_);
+    counted_ = 0;
+  }
+  kept_known_ = false;
   consumed_before_buffer_ += length_;
   position_ = 0;
   length_ = std::min(source_.Fill(buffer_, capacity_), capacity_);
@@ -46,6 +73,40 @@ bool ItemReader::Refill() {
   }
   source_done_ = source_done_ || length_ == 0;
   return length_ > 0;
+}
+
+void ItemReader::CountLinesTo(size_t position) {
+  if (position <= counted_) {
+    return;
+  }
+  const char* const begin = buffer_ + counted_;
+  const size_t span = position - counted_;
+  const auto* last = static_cast<const char*>(memrchr(begin, '\n', span));
+  if (last != nullptr) {
+    lines_ += CountLineFeeds(begin, last + 1);
+    line_start_ = consumed_before_buffer_ + static_cast<uint64_t>(last + 1 - buffer_);
+  }
+  counted_ = position;
+}
+
+void ItemReader::KeepRecordsHolding(std::string_view bytes) {
+  kept_.assign(bytes);
+  kept_known_ = false;
+}
+
+size_t ItemReader::NextKeptAt(size_t position) {
+  if (kept_.empty()) {
+    return length_;
+  }
+  // Nothing was found between kept_from_ and kept_at_: a place between them needs no new search.
+  if (!kept_known_ || position < kept_from_ || position > kept_at_) {
+    const void* found = memmem(buffer_ + position, length_ - position, kept_.data(), kept_.size());
+    kept_at_ =
+        found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - buffer_) : length_;
+    kept_from_ = position;
+    kept_known_ = true;
+  }
+  return kept_at_;
 }
 
 bool ItemReader::AtEnd() {
@@ -59,7 +120,10 @@ uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
   if (plain_ == nullptr) {
     plain_ = std::make_unique<PlainRecords>();
   }
-  const PlainRecords::Passed passed = plain_->Skip(buffer_, position_, length_, shape);
+  // A record that holds the kept bytes ends after their first byte: records that end before it
+  // are all that may be passed.
+  const PlainRecords::Passed passed =
+      plain_->Skip(buffer_, position_, NextKeptAt(position_), shape);
   position_ = passed.end;
   return passed.records;
 }
