@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/error_numbers.h"
+#include "platform/items/byte_search.h"
 #include "platform/items/number_text.h"
 
 namespace platform {
@@ -26,24 +23,6 @@ constexpr size_t kAlignment = 64;
 char* Aligned(char* storage) {
   const size_t past = reinterpret_cast<uintptr_t>(storage) % kAlignment;
   return storage + (past == 0 ? 0 : kAlignment - past);
-}
-
-// The line feeds in [begin, end): sixteen bytes a compare where the machine has SSE2, as a check
-// of a long list counts every byte of it.
-uint64_t CountLineFeeds(const char* begin, const char* end) {
-  uint64_t count = 0;
-#if defined(__x86_64__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  for (; end - begin >= 16; begin += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-    count += static_cast<uint64_t>(__builtin_popcount(mask));
-  }
-#endif
-  for (; begin < end; ++begin) {
-    count += *begin == '\n' ? 1 : 0;
-  }
-  return count;
 }
 
 }  // namespace
@@ -90,19 +69,18 @@ void ItemReader::CountLinesTo(size_t position) {
 }
 
 void ItemReader::KeepRecordsHolding(std::string_view bytes) {
-  kept_.assign(bytes);
+  kept_ = BytesFinder(bytes);
   kept_known_ = false;
 }
 
 size_t ItemReader::NextKeptAt(size_t position) {
-  if (kept_.empty()) {
+  if (kept_.Empty()) {
     return length_;
   }
   // Nothing was found between kept_from_ and kept_at_: a place between them needs no new search.
   if (!kept_known_ || position < kept_from_ || position > kept_at_) {
-    const void* found = memmem(buffer_ + position, length_ - position, kept_.data(), kept_.size());
-    kept_at_ =
-        found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - buffer_) : length_;
+    const char* found = kept_.Find(buffer_ + position, buffer_ + length_);
+    kept_at_ = found != nullptr ? static_cast<size_t>(found - buffer_) : length_;
     kept_from_ = position;
     kept_known_ = true;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/error_numbers.h"
+#include "platform/items/byte_search.h"
 #include "platform/items/plain_records.h"
 
 namespace platform {
@@ -142,7 +143,7 @@ class ItemReader {
   Place item_start_;
   // Records that hold these bytes are never passed by SkipPlainRecords; where they were found
   // last in the buffer, from which place of it.
-  std::string kept_;
+  BytesFinder kept_;
   size_t kept_from_ = 0;
   size_t kept_at_ = 0;
   bool kept_known_ = false;
