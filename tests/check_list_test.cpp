@@ -122,7 +122,7 @@ TEST(CheckList, ShowsTheLineWithTheColumnMarked) {
     std::string list;
     std::string expected;  // after "PATH"
   };
-  const std::string x100(100, 'x'), x30(30, 'x'), x24(24, 'x');
+  const std::string x100(100, 'x'), x30(30, 'x');
   const std::vector<Case> cases = {
       {"a short line", "1,2,\"a\",\"b\",\"c\",0\r\n7,70000,\"a\"\r\n",
        ":2:3: Overflow (error 6)\n"
@@ -136,13 +136,13 @@ TEST(CheckList, ShowsTheLineWithTheColumnMarked) {
        "list\n"
        "  2 | \\t,99999\\r\\n\n"
        "    |    ^\n"},
-      // 40 bytes before the column and 30 from it.
+      // 40 bytes before the column and 76 in all.
       {"a long line", "1,2,\"" + x100 + "\",\"b\",\"c\",99999," + x100 + "\r\n",
        ":1:116: Overflow (error 6)\n"
        "  reading record 1, its last integer (item 6 of 6); line 1, column 116, byte 116 of the "
        "list\n"
        "  1 | ..." +
-           x30 + "\",\"b\",\"c\",99999," + x24 + "...\n" + "    | " + std::string(43, ' ') + "^\n"},
+           x30 + "\",\"b\",\"c\",99999," + x30 + "...\n" + "    | " + std::string(43, ' ') + "^\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

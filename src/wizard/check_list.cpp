@@ -23,9 +23,10 @@ namespace {
 
 constexpr int16_t kListFile = 1;
 
-// How much of a long line is shown on each side of the column.
+// How much of a line is shown: at most this many bytes before the column, and this many in all,
+// so that a line that this program writes is shown whole.
 constexpr uint64_t kBytesBefore = 40;
-constexpr uint64_t kBytesAfter = 30;
+constexpr uint64_t kBytesShown = 76;
 
 const char* const kItemKinds[kRecordItems] = {"its first integer", "its second integer",
                                               "its icon path",     "its name",
@@ -56,7 +57,7 @@ std::string Visible(unsigned char byte) {
 std::string ShownLine(const std::string& path, const platform::ItemReader::Place& place) {
   const uint64_t line_start = place.offset - (place.column - 1);
   const uint64_t from = place.offset - std::min(place.column - 1, kBytesBefore);
-  std::string bytes(place.offset - from + kBytesAfter + 1, '\0');
+  std::string bytes(kBytesShown + 1, '\0');
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return "";
@@ -73,8 +74,8 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
   bool cut_after = false;
   if (line_feed != std::string::npos) {
     bytes.resize(line_feed + 1);
-  } else if (bytes.size() > column_index + kBytesAfter) {
-    bytes.resize(column_index + kBytesAfter);
+  } else if (bytes.size() > kBytesShown) {
+    bytes.resize(kBytesShown);
     cut_after = true;
   }
 
