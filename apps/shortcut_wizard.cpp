@@ -11,6 +11,7 @@
 #include "platform/null_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "wizard/add_shortcut.h"
+#include "wizard/check_list.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
@@ -60,12 +61,35 @@ std::string AddHelp() {
          " for the icon path, each of code 30 to 126 but the double\n"
          "quote. An empty or missing icon path gives the default icon \"shortcut\". -C DIR may\n"
          "also follow \"add\".\n"
+         "\n"
+         "With --once nothing is written when a record already holds the same three texts; a\n"
+         "line on stderr names its line, and the status is 0. With --dry-run the record that\n"
+         "would be appended is printed (without its CR LF) and nothing is written. Examples:\n"
+         "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
+         "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n" +
          kList +
          "\n"
          "\n"
          "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
          "refused (nothing is written then); otherwise\n" +
+         kErrorStatuses;
+}
+
+std::string CheckHelp() {
+  return std::string(
+             "Reads the list as \"Finish\" does, under a shared lock, and writes nothing. A list\n"
+             "that reads: one line on stdout with its records, the last record's first integer\n"
+             "and the two integers of the next record; status 0. Otherwise, on stderr,\n"
+             "\"PATH:LINE:COLUMN: MESSAGE (error N)\" (line and column counted in bytes from 1,\n"
+             "at the item that failed), the record and item being read and the line itself;\n"
+             "the status is the error's number. Example:\n"
+             "  shortcut-wizard check -C /srv/desk\n"
+             "\n") +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
          kErrorStatuses;
 }
 
@@ -93,7 +117,16 @@ int main(int argc, char** argv) {
       ->required();
   add->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
       ->type_name("TEXT");
+  wizard::FinishRules rules;
+  add->add_flag("--once", rules.once,
+                "append only when no record holds the same command line, name and icon path");
+  add->add_flag("--dry-run", rules.dry_run,
+                "print the record that would be appended, and write nothing");
   add->footer(AddHelp());
+
+  CLI::App* check = app.add_subcommand("check", "say whether the list reads, and where it breaks");
+  check->fallthrough();
+  check->footer(CheckHelp());
 
   try {
     app.parse(argc, argv);
@@ -115,8 +148,14 @@ int main(int argc, char** argv) {
                 << ". Nothing was written.\n";
       return kUsageStatus;
     }
+    if (rules.once || rules.dry_run) {
+      return wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+    }
     platform::NullHost host;
     return AddShortcut(host, texts);
+  }
+  if (check->parsed()) {
+    return wizard::RunCheckCommand("shortcut-wizard check");
   }
 
   platform::sdl::SdlHost host;

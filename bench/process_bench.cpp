@@ -1,6 +1,7 @@
 // The whole-process figures, each run started with posix_spawn and timed from the spawn to the
 // end of its wait: "Finish" on a long and a short list beside `wc -l` of the long one (with the
-// peak memory of each Finish from wait4), and the replay's start-up beside /bin/true. Each
+// peak memory of each Finish from wait4), "add --once" (of a record not there) and "check" on the
+// long list beside the same `wc -l`, and the replay's start-up beside /bin/true. Each
 // iteration's time is the median of several runs, so that a run that waited for the processor
 // while other work took it moves the figure no more than any other run; the two programs of a
 // ratio run in turns, so that both see the same machine.
@@ -229,6 +230,50 @@ void BM_FinishLongList(benchmark::State& state) {
   Finish(state, options.work / "long", options.records, true);
 }
 
+#ifdef WIZARD_APP
+// A command of shortcut-wizard on the long list, each run right after an untimed `wc -l`, as the
+// Finish figure is taken. One that appends has its record cut off again after each run.
+void LongListCommand(benchmark::State& state, const std::vector<std::string>& command,
+                     bool appends) {
+  const fs::path dir = options.work / "long";
+  const off_t size = MakeList(dir, options.records);
+  const fs::path list = dir / "desktop";
+  std::string failure;
+  for (auto _ : state) {
+    const double seconds = MedianSeconds(Samples(5), [&] {
+      Run(kWcLines, dir);
+      const Finished run = Run(command, dir);
+      std::error_code error;
+      const auto length = fs::file_size(list, error);
+      if (appends && !CutBack(list, size)) {
+        failure = "cannot cut the list back to its length";
+      } else if (run.status != 0 || error || (length > static_cast<uintmax_t>(size)) != appends) {
+        failure = command[1] + (appends ? " appended no record" : " changed the list") +
+                  " (exit status " + std::to_string(run.status) + ")";
+      }
+      return failure.empty() ? run.seconds : -1.0;
+    });
+    if (seconds < 0) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_AddOnceLongList(benchmark::State& state) {
+  // Nothing in the list holds these texts: every record is compared, and the record appended.
+  LongListCommand(state,
+                  {WIZARD_APP, "add", "--once", "--command", "C:\\NEW\\NEW.EXE", "--name", "New",
+                   "--icon", "C:\\ICONS\\NEW.ICO"},
+                  true);
+}
+
+void BM_CheckLongList(benchmark::State& state) {
+  LongListCommand(state, {WIZARD_APP, "check"}, false);
+}
+#endif
+
 void BM_FinishShortList(benchmark::State& state) {
   Finish(state, options.work / "short", 10, false);
 }
@@ -273,7 +318,9 @@ int main(int argc, char** argv) {
       "Times whole processes from spawn to exit, each iteration the median of several runs: "
       "BM_FinishLongList and BM_FinishShortList run \"Finish\" through wizard-replay on a long "
       "and a 10-record list (with the peak memory of each, max_rss_kb), BM_WcLines runs wc -l on "
-      "the long list, BM_StartReplay starts wizard-replay up to its first page and BM_StartTrue "
+      "the long list, BM_AddOnceLongList and BM_CheckLongList run shortcut-wizard \"add --once\" "
+      "and "
+      "\"check\" on it, BM_StartReplay starts wizard-replay up to its first page and BM_StartTrue "
       "starts /bin/true."};
   app.name("process_bench");
   app.add_option("--work", options.work, "folder for the lists and scripts")->capture_default_str();
@@ -301,6 +348,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_FinishLongList", BM_FinishLongList)
       ->UseManualTime()
       ->Iterations(count(2));
+#ifdef WIZARD_APP
+  benchmark::RegisterBenchmark("BM_AddOnceLongList", BM_AddOnceLongList)
+      ->UseManualTime()
+      ->Iterations(count(2));
+  benchmark::RegisterBenchmark("BM_CheckLongList", BM_CheckLongList)
+      ->UseManualTime()
+      ->Iterations(count(2));
+#endif
   benchmark::RegisterBenchmark("BM_FinishShortList", BM_FinishShortList)
       ->UseManualTime()
       ->Iterations(count(2));

@@ -39,4 +39,11 @@ class NullHost : public Host {
   RealClock clock_;
 };
 
+// A NullHost that writes no report either: for commands that say what went wrong in a line of
+// their own.
+class QuietHost final : public NullHost {
+ public:
+  void WriteReport(std::string_view bytes) override { (void)bytes; }
+};
+
 }  // namespace platform

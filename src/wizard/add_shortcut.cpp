@@ -1,10 +1,13 @@
 #include "wizard/add_shortcut.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "platform/machine.h"
+#include "platform/null_host.h"
 #include "toolkit/field.h"
 #include "wizard/desktop_list.h"
+#include "wizard/error_line.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 #include "wizard/texts.h"
@@ -60,13 +63,35 @@ std::optional<TextRefusal> CheckShortcutTexts(const ShortcutTexts& texts) {
 }
 
 int AddShortcut(platform::Host& host, const ShortcutTexts& texts, platform::FileSystem& fs) {
+  FinishOutcome outcome;
+  return AddShortcut(host, texts, FinishRules{}, outcome, fs);
+}
+
+int AddShortcut(platform::Host& host, const ShortcutTexts& texts, const FinishRules& rules,
+                FinishOutcome& outcome, platform::FileSystem& fs) {
   return RunProgram(host, fs, [&](platform::Machine& machine) {
     TextOf(machine, WizardText::kCommandLine) = texts.command_line;
     TextOf(machine, WizardText::kShortcutName) = texts.shortcut_name;
     TextOf(machine, WizardText::kIconPath) = texts.icon_path;
     ApplyDefaultIcon(TextOf(machine, WizardText::kIconPath));
-    WriteShortcut(machine);
+    WriteShortcut(machine, rules, &outcome);
   });
+}
+
+int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const FinishRules& rules) {
+  platform::QuietHost host;
+  FinishOutcome outcome;
+  const int status = AddShortcut(host, texts, rules, outcome);
+  if (status != 0) {
+    std::cerr << ListErrorLine(program, ListPath(), status) << '\n' << std::flush;
+  } else if (outcome.held_at_line != 0) {
+    std::cerr << program << ": " << ListPath() << ": line " << outcome.held_at_line
+              << " already holds this shortcut; nothing was written\n"
+              << std::flush;
+  } else if (rules.dry_run) {
+    std::cout << outcome.record << '\n' << std::flush;
+  }
+  return status;
 }
 
 }  // namespace wizard

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/file_system.h"
 #include "platform/host.h"
+#include "wizard/desktop_list.h"
 
 namespace wizard {
 
@@ -32,5 +34,13 @@ std::optional<TextRefusal> CheckShortcutTexts(const ShortcutTexts& texts);
 // exit status. The texts must have passed CheckShortcutTexts.
 int AddShortcut(platform::Host& host, const ShortcutTexts& texts,
                 platform::FileSystem& fs = platform::PosixFileSystem());
+// The same under `rules` ("--once", "--dry-run"); `outcome` says what they found.
+int AddShortcut(platform::Host& host, const ShortcutTexts& texts, const FinishRules& rules,
+                FinishOutcome& outcome, platform::FileSystem& fs = platform::PosixFileSystem());
+
+// "add --once" and "add --dry-run" as a command: the record that would be appended on standard
+// output (dry run), the record already there or a run-time error as one line on standard error.
+// Returns the exit status.
+int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const FinishRules& rules);
 
 }  // namespace wizard

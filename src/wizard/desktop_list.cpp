@@ -4,14 +4,17 @@
 
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
+#include "platform/items/item_writer.h"
 #include "platform/program_end.h"
+#include "wizard/list_reading.h"
 #include "wizard/texts.h"
 
 namespace wizard {
 
+using platform::AppendIntegerItem;
+using platform::AppendStringItem;
 using platform::FileLock;
 using platform::InputChanged;
-using platform::ItemKind;
 using platform::kAppendMode;
 using platform::kDeviceIoError;
 using platform::kInputMode;
@@ -22,17 +25,39 @@ namespace {
 
 const std::string kListName = "desktop";
 constexpr int16_t kListFile = 1;
-constexpr ItemKind kRecordShape[] = {ItemKind::kInteger, ItemKind::kInteger, ItemKind::kString,
-                                     ItemKind::kString,  ItemKind::kString,  ItemKind::kInteger};
 
-// 16-bit sums wrap around without an error.
-int16_t Add16(int16_t value, int16_t step) {
-  return static_cast<int16_t>(static_cast<uint16_t>(value) + static_cast<uint16_t>(step));
+// The three texts of the new record as a plain record holds them: "ICON","NAME","COMMAND".
+std::string QuotedTexts(Machine& machine) {
+  std::string texts;
+  AppendStringItem(texts, TextOf(machine, WizardText::kIconPath), false);
+  AppendStringItem(texts, TextOf(machine, WizardText::kShortcutName), false);
+  AppendStringItem(texts, TextOf(machine, WizardText::kCommandLine), false);
+  texts.pop_back();  // the comma after the last
+  return texts;
+}
+
+bool HoldsTheTexts(Machine& machine, const ListRecord& record) {
+  return record.command_line == TextOf(machine, WizardText::kCommandLine) &&
+         record.shortcut_name == TextOf(machine, WizardText::kShortcutName) &&
+         record.icon_path == TextOf(machine, WizardText::kIconPath);
+}
+
+// The record that chains on `first_integer`, as it is written but without its CR LF.
+std::string NewRecord(Machine& machine, int16_t first_integer) {
+  std::string record;
+  AppendIntegerItem(record, Add16(first_integer, 100), false);
+  AppendIntegerItem(record, Add16(first_integer, 60), false);
+  AppendStringItem(record, TextOf(machine, WizardText::kIconPath), false);
+  AppendStringItem(record, TextOf(machine, WizardText::kShortcutName), false);
+  AppendStringItem(record, TextOf(machine, WizardText::kCommandLine), false);
+  AppendIntegerItem(record, 0, true);
+  record.resize(record.size() - 2);
+  return record;
 }
 
 }  // namespace
 
-void WriteShortcut(Machine& machine) {
+void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* outcome) {
   // Another program may replace the list (an editor saving it) or append to it without the lock
   // while it is read: the record must then chain on the new last record, and a reading error
   // may be its record half written, so the list is read again. It is given as long to hold
@@ -45,29 +70,38 @@ void WriteShortcut(Machine& machine) {
     const FileLock lock(machine, kListName);
 
     OpenFile(machine, kListName, kListFile, kInputMode);
-    // Every record overwrites these; after the last one they hold it.
-    int16_t first_integer = 0, second_integer = 0, last_integer = 0;
-    std::string icon_path, shortcut_name, command_line;
+    ListProgress progress;
+    uint64_t held_at_line = 0;
+    ExactRecordSeen compare;
+    if (rules.once) {
+      // A plain record holding the three texts holds these bytes: only records that hold them
+      // can match, and the fast path leaves those to the exact reading below.
+      TrackInputLines(machine, kListFile);
+      KeepRecordsHolding(machine, kListFile, QuotedTexts(machine));
+      compare = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
+        if (held_at_line == 0 && HoldsTheTexts(machine, record)) {
+          held_at_line = first_item.line;
+        }
+      };
+    }
     bool read_to_end = true;
     try {
-      do {
-        // A long list is nearly all plain records: they are passed over at the speed of
-        // reading, and the records read below are the rest, the last one always among them.
-        SkipPlainRecords(machine, kListFile, kRecordShape);
-        ReadIntegerItem(machine, kListFile, first_integer);
-        ReadIntegerItem(machine, kListFile, second_integer);
-        ReadStringItem(machine, kListFile, icon_path);
-        ReadStringItem(machine, kListFile, shortcut_name);
-        ReadStringItem(machine, kListFile, command_line);
-        ReadIntegerItem(machine, kListFile, last_integer);
-      } while (AtEndOfFile(machine, kListFile) == 0);
+      ReadListRecords(machine, kListFile, progress, compare);
     } catch (const InputChanged&) {
       // A program appending without the lock may have been half-way through its record.
       read_to_end = false;
     }
     CloseFile(machine, kListFile);
 
+    if (read_to_end && (held_at_line != 0 || rules.dry_run)) {
+      if (outcome != nullptr) {
+        outcome->held_at_line = held_at_line;
+        outcome->record = held_at_line != 0 ? "" : NewRecord(machine, progress.last.first_integer);
+      }
+      break;
+    }
     if (read_to_end) {
+      const int16_t first_integer = progress.last.first_integer;
       OpenFile(machine, kListName, kListFile, kAppendMode);
       WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
       WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);

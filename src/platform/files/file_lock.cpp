@@ -19,7 +19,7 @@ constexpr uint64_t kRetryPauseMs = 5;
 
 }  // namespace
 
-FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine) {
+FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : machine_(machine) {
   FileSystem& fs = machine.fs;
   fd_ = RetryOnInterrupt(
       [&] { return fs.Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
@@ -38,7 +38,7 @@ FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine
   inode_ = status.st_ino;
   const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
   for (;;) {
-    if (fs.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (fs.Flock(fd_, (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       return;
     }
     const int error = errno;

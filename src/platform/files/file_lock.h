@@ -1,5 +1,6 @@
-// An exclusive lock on a file, on a descriptor of its own, so that it outlives every open and
-// close of the same file under a file number (a record lock would go with the first close).
+// A lock on a file (exclusive, or shared for a reading that writes nothing), on a descriptor of its
+// own, so that it outlives every open and close of the same file under a file number (a record lock
+// would go with the first close).
 #pragma once
 
 #include <sys/stat.h>
@@ -14,12 +15,14 @@ struct Machine;
 
 inline constexpr uint64_t kLockWaitMs = 10'000;
 
+enum class LockKind { kExclusive, kShared };
+
 class FileLock {
  public:
   // Opens `name` and locks it, waiting at most kLockWaitMs for another holder to let go. Ends the
   // run with the open's error, with "Path/File access error" when it is no regular file, or with
   // "Permission denied" when the wait runs out.
-  FileLock(Machine& machine, const std::string& name);
+  FileLock(Machine& machine, const std::string& name, LockKind kind = LockKind::kExclusive);
   // Closing the descriptor lets the lock go.
   ~FileLock();
   FileLock(const FileLock&) = delete;

@@ -18,6 +18,9 @@ struct FileTable {
   // By number; empty where the number is free. An array, since every item read looks here.
   std::array<std::unique_ptr<OpenFileState>, kMaxFileNumber + 1> open;
   StreamEnd last_input_end;
+  // Where the item that a failed read of an input file was reading began, kept past the end of
+  // the run that the failure ends.
+  ItemReader::Place failed_item;
 };
 
 }  // namespace platform

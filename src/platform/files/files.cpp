@@ -212,6 +212,7 @@ void ReadOrFail(Machine& machine, int16_t number, Read read) {
   } catch (const FileFailure& caught) {
     failure = caught.number;
   }
+  machine.files.failed_item = state.reader->ItemStart();
   // Not the file opened, or not as it was opened: the failure may be another program's record,
   // half written.
   if (CheckGuard(machine.fs, state.fd,
@@ -269,8 +270,22 @@ void ReadStringItem(Machine& machine, int16_t number, std::string& value) {
   ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadString(value); });
 }
 
-void SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape) {
-  ReadOrFail(machine, number, [&](ItemReader& reader) { reader.SkipPlainRecords(shape); });
+uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape) {
+  uint64_t passed = 0;
+  ReadOrFail(machine, number, [&](ItemReader& reader) { passed = reader.SkipPlainRecords(shape); });
+  return passed;
+}
+
+void TrackInputLines(Machine& machine, int16_t number) {
+  FileOpenAs(machine, number, kInputMode).reader->TrackLines();
+}
+
+ItemReader::Place InputItemPlace(Machine& machine, int16_t number) {
+  return FileOpenAs(machine, number, kInputMode).reader->ItemStart();
+}
+
+void KeepRecordsHolding(Machine& machine, int16_t number, std::string_view bytes) {
+  FileOpenAs(machine, number, kInputMode).reader->KeepRecordsHolding(bytes);
 }
 
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last) {

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/files/file_system.h"
+#include "platform/items/item_reader.h"
 #include "platform/items/plain_records.h"
 
 namespace platform {
@@ -56,8 +58,15 @@ void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value);
 void ReadStringItem(Machine& machine, int16_t number, std::string& value);
 // Passes over the plain records of `shape` ahead, where the next item is a record's first, as
 // reading them item by item with the end test after each would; the last record of the file is
-// always left to be read. Fails only as the next read would.
-void SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape);
+// always left to be read. Fails only as the next read would. Returns how many it passed.
+uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape);
+// For readings that report where they are: counts the lines of the input file from here on
+// (call it right after opening), so that InputItemPlace tells lines and columns.
+void TrackInputLines(Machine& machine, int16_t number);
+// Where the item read last from the input file began (ItemReader::ItemStart).
+ItemReader::Place InputItemPlace(Machine& machine, int16_t number);
+// SkipPlainRecords passes no record of the input file that holds `bytes`.
+void KeepRecordsHolding(Machine& machine, int16_t number, std::string_view bytes);
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last);
 void WriteStringItem(Machine& machine, int16_t number, const std::string& text, bool last);
 

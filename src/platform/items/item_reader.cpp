@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/error_numbers.h"
+#include "platform/items/byte_search.h"
 #include "platform/items/number_text.h"
 
 namespace platform {
@@ -36,6 +37,11 @@ bool ItemReader::Refill() {
   if (source_done_) {
     return false;
   }
+  if (track_lines_) {
+    CountLinesTo(length_);
+    counted_ = 0;
+  }
+  kept_known_ = false;
   consumed_before_buffer_ += length_;
   position_ = 0;
   length_ = std::min(source_.Fill(buffer_, capacity_), capacity_);
@@ -46,6 +52,39 @@ bool ItemReader::Refill() {
   }
   source_done_ = source_done_ || length_ == 0;
   return length_ > 0;
+}
+
+void ItemReader::CountLinesTo(size_t position) {
+  if (position <= counted_) {
+    return;
+  }
+  const char* const begin = buffer_ + counted_;
+  const size_t span = position - counted_;
+  const auto* last = static_cast<const char*>(memrchr(begin, '\n', span));
+  if (last != nullptr) {
+    lines_ += CountLineFeeds(begin, last + 1);
+    line_start_ = consumed_before_buffer_ + static_cast<uint64_t>(last + 1 - buffer_);
+  }
+  counted_ = position;
+}
+
+void ItemReader::KeepRecordsHolding(std::string_view bytes) {
+  kept_ = BytesFinder(bytes);
+  kept_known_ = false;
+}
+
+size_t ItemReader::NextKeptAt(size_t position) {
+  if (kept_.Empty()) {
+    return length_;
+  }
+  // Nothing was found between kept_from_ and kept_at_: a place between them needs no new search.
+  if (!kept_known_ || position < kept_from_ || position > kept_at_) {
+    const char* found = kept_.Find(buffer_ + position, buffer_ + length_);
+    kept_at_ = found != nullptr ? static_cast<size_t>(found - buffer_) : length_;
+    kept_from_ = position;
+    kept_known_ = true;
+  }
+  return kept_at_;
 }
 
 bool ItemReader::AtEnd() {
@@ -59,7 +98,10 @@ uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
   if (plain_ == nullptr) {
     plain_ = std::make_unique<PlainRecords>();
   }
-  const PlainRecords::Passed passed = plain_->Skip(buffer_, position_, length_, shape);
+  // A record that holds the kept bytes ends after their first byte: records that end before it
+  // are all that may be passed.
+  const PlainRecords::Passed passed =
+      plain_->Skip(buffer_, position_, NextKeptAt(position_), shape);
   position_ = passed.end;
   return passed.records;
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/error_numbers.h"
+#include "platform/items/byte_search.h"
 #include "platform/items/plain_records.h"
 
 namespace platform {
@@ -31,6 +33,14 @@ class ByteSource {
 // written with E or D; &H and &O digits are an unsigned value, so &HFFFF is out of range.
 class ItemReader {
  public:
+  // Where an item begins in the stream: its byte offset, and its line and column, each counted
+  // from 1, lines ending at each line feed.
+  struct Place {
+    uint64_t offset = 0;
+    uint64_t line = 1;
+    uint64_t column = 1;
+  };
+
   // The longest text that a string can hold.
   static constexpr size_t kMaxTextLength = 32767;
 
@@ -50,6 +60,16 @@ class ItemReader {
   // stream, so whatever the exact reading would do at the first record that is not plain, or at
   // the stream's end, it still does. Call it where the next item is the first of a record.
   uint64_t SkipPlainRecords(RecordShape shape);
+  // Keeps count of the lines passed, so that ItemStart() tells a line and column. Off by default:
+  // a reading that names no place should not pay for counting.
+  void TrackLines() { track_lines_ = true; }
+  // The place of the first byte of the item read last (after its blanks); for an item that found
+  // no byte, the place where the stream ran out. Lines and columns once TrackLines() was called
+  // before the reading began.
+  Place ItemStart() const { return item_start_; }
+  // From now on SkipPlainRecords passes no record that holds `bytes`: those are left to be read
+  // item by item. Empty: every plain record may be passed.
+  void KeepRecordsHolding(std::string_view bytes);
   // Bytes consumed so far; never more than the source gave.
   uint64_t Consumed() const { return consumed_before_buffer_ + position_; }
   // True once the stream's end has been met and every byte before it consumed; Consumed() is then
@@ -71,6 +91,12 @@ class ItemReader {
   // source is never read again.
   bool Refill();
 
+  // Counts the line feeds up to `position` of the buffer.
+  void CountLinesTo(size_t position);
+  // The first place of the buffer at or after `position` where the kept bytes begin; length_
+  // when they are not in the rest of the buffer.
+  size_t NextKeptAt(size_t position);
+
   void SkipBlanks() {
     while (Peek() == ' ') {
       Skip();
@@ -81,7 +107,14 @@ class ItemReader {
     if (Peek() == ' ') {
       SkipBlanks();
     }
-    if (Peek() == kEnd) {
+    const bool found_nothing = Peek() == kEnd;
+    if (track_lines_) {
+      CountLinesTo(position_);
+      item_start_ = {Consumed(), lines_ + 1, Consumed() - line_start_ + 1};
+    } else {
+      item_start_.offset = Consumed();
+    }
+    if (found_nothing) {
       source_.Fail(kInputPastEndOfFile);
     }
   }
@@ -102,6 +135,18 @@ class ItemReader {
   size_t length_ = 0;
   uint64_t consumed_before_buffer_ = 0;
   bool source_done_ = false;
+  // Line counting: the line feeds before `counted_` of the buffer, and where the last line began.
+  bool track_lines_ = false;
+  size_t counted_ = 0;
+  uint64_t lines_ = 0;
+  uint64_t line_start_ = 0;
+  Place item_start_;
+  // Records that hold these bytes are never passed by SkipPlainRecords; where they were found
+  // last in the buffer, from which place of it.
+  BytesFinder kept_;
+  size_t kept_from_ = 0;
+  size_t kept_at_ = 0;
+  bool kept_known_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,38 @@
+#include "wizard/list_reading.h"
+
+namespace wizard {
+
+using platform::AtEndOfFile;
+using platform::ReadIntegerItem;
+using platform::ReadStringItem;
+
+void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
+                     const ExactRecordSeen& seen) {
+  // Every record overwrites `record`; after the last one it holds it.
+  ListRecord& record = progress.last;
+  do {
+    // A long list is nearly all plain records: they are passed over at the speed of reading, and
+    // the records read below are the rest, the last one always among them.
+    progress.records += platform::SkipPlainRecords(machine, number, kRecordShape);
+    progress.item = 1;
+    ReadIntegerItem(machine, number, record.first_integer);
+    const platform::ItemReader::Place first_item = platform::InputItemPlace(machine, number);
+    progress.item = 2;
+    ReadIntegerItem(machine, number, record.second_integer);
+    progress.item = 3;
+    ReadStringItem(machine, number, record.icon_path);
+    progress.item = 4;
+    ReadStringItem(machine, number, record.shortcut_name);
+    progress.item = 5;
+    ReadStringItem(machine, number, record.command_line);
+    progress.item = 6;
+    ReadIntegerItem(machine, number, record.last_integer);
+    progress.item = 0;
+    ++progress.records;
+    if (seen) {
+      seen(record, first_item);
+    }
+  } while (AtEndOfFile(machine, number) == 0);
+}
+
+}  // namespace wizard

@@ -1,0 +1,54 @@
+// The reading pass over the list file that "Finish", "add --once" and "check" share: record by
+// record to the end, the plain records passed over fast, every other one read item by item.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/files/files.h"
+#include "platform/machine.h"
+
+namespace wizard {
+
+// The list's file name, in the current directory.
+inline constexpr const char* kListFileName = "desktop";
+
+// 16-bit sums wrap around without an error: the new record's integers are the last record's
+// first plus 100 and plus 60.
+inline int16_t Add16(int16_t value, int16_t step) {
+  return static_cast<int16_t>(static_cast<uint16_t>(value) + static_cast<uint16_t>(step));
+}
+
+// One record of the list: two integers, three texts and an integer.
+struct ListRecord {
+  int16_t first_integer = 0, second_integer = 0;
+  std::string icon_path, shortcut_name, command_line;
+  int16_t last_integer = 0;
+};
+
+// The record's shape, as the fast path proves it.
+inline constexpr platform::ItemKind kRecordShape[] = {
+    platform::ItemKind::kInteger, platform::ItemKind::kInteger, platform::ItemKind::kString,
+    platform::ItemKind::kString,  platform::ItemKind::kString,  platform::ItemKind::kInteger};
+inline constexpr int kRecordItems = 6;
+
+// How far a reading got; after a failed read, where it failed.
+struct ListProgress {
+  uint64_t records = 0;  // records read whole
+  int item = 0;          // the item of the next record being read, 1 to 6; 0 between records
+  ListRecord last;       // the last record read whole
+};
+
+// Called for each record read item by item (never for a plain record passed over), with the
+// place of its first item.
+using ExactRecordSeen =
+    std::function<void(const ListRecord& record, const platform::ItemReader::Place& first_item)>;
+
+// Reads the input file `number`, open from its start, record by record until its end. A read that
+// fails ends the run (or throws InputChanged) as the file services do; `progress` then says how
+// far it got.
+void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
+                     const ExactRecordSeen& seen = nullptr);
+
+}  // namespace wizard
