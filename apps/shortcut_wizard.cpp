@@ -47,6 +47,11 @@ std::string WindowHelp() {
          "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
          "window ends without writing. Alt+Enter toggles full screen.\n"
          "\n"
+         "Without a window (more in \"shortcut-wizard add --help\" and \"check --help\"):\n"
+         "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
+         "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
+         "  shortcut-wizard check -C /srv/desk\n"
+         "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 2 for a bad command\n"
          "line; 5 without a display (wizard-replay runs the same pages from a script without\n"
          "one); otherwise\n" +
