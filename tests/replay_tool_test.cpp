@@ -382,17 +382,6 @@ TEST(ReplayTool, AProgramStuckAfterTheScriptEndsWithStatus2AndWhatWasLeft) {
   }
 }
 
-bool AddressSanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 // Every wait is one step with its count: 2,000,000 slots (over 9 hours of the virtual clock) from
 // 240 bytes of script, in well under 160 MB of address space.
 TEST(ReplayTool, LongWaitsRunToTheirEndInMemoryBoundedByTheScript) {

@@ -15,6 +15,9 @@ constexpr size_t kBlockBytes = 64 * 1024;
 // steps do.
 constexpr size_t kTypePieceBytes = 4 * 1024;
 
+// The most a step's first byte and its number take.
+constexpr size_t kHeaderBytes = 1 + 10;
+
 // The first byte of a packed step: its kind in the low three bits, one flag above them (the
 // press of a button step, the going-on of a `type` piece).
 constexpr uint8_t kKindBits = 0x07;
@@ -87,7 +90,7 @@ void PackedSteps::AddMove(int16_t x, int16_t y) {
 }
 
 void PackedSteps::AddButtons(uint16_t buttons, bool down) {
-  uint8_t header[1 + 10];
+  uint8_t header[kHeaderBytes];
   header[0] = Tag(Kind::kButtons, down);
   Append(header, 1 + PutNumber(header + 1, buttons), {});
   total_slots_ += 1;
@@ -101,7 +104,11 @@ void PackedSteps::AddKey(std::string_view key) {
 void PackedSteps::AddType(std::string_view text) {
   bool continued = false;
   while (!text.empty()) {
-    const std::string_view piece = text.substr(0, kTypePieceBytes);
+    // A piece fills what is left of the last block where that is more than a header.
+    const size_t room = blocks_.empty() ? 0 : blocks_.back().size - blocks_.back().used;
+    const size_t longest =
+        room > 2 * kHeaderBytes ? std::min(kTypePieceBytes, room - kHeaderBytes) : kTypePieceBytes;
+    const std::string_view piece = text.substr(0, longest);
     AddText(Kind::kType, continued, piece);
     total_slots_ += piece.size();
     text.remove_prefix(piece.size());
@@ -115,14 +122,14 @@ void PackedSteps::AddShot(std::string_view name) {
 }
 
 void PackedSteps::AddWait(uint32_t count) {
-  uint8_t header[1 + 10];
+  uint8_t header[kHeaderBytes];
   header[0] = Tag(Kind::kWait, false);
   Append(header, 1 + PutNumber(header + 1, count), {});
   total_slots_ += count;
 }
 
 void PackedSteps::AddText(Kind kind, bool continued, std::string_view text) {
-  uint8_t header[1 + 10];
+  uint8_t header[kHeaderBytes];
   header[0] = Tag(kind, continued);
   Append(header, 1 + PutNumber(header + 1, text.size()), text);
 }
@@ -142,6 +149,14 @@ void PackedSteps::Append(const uint8_t* header, size_t header_size, std::string_
     std::memcpy(block.bytes.get() + block.used + header_size, text.data(), text.size());
   }
   block.used += size;
+}
+
+size_t PackedSteps::BytesHeld() const {
+  size_t bytes = 0;
+  for (const Block& block : blocks_) {
+    bytes += &block == &blocks_.back() ? block.used : block.size;
+  }
+  return bytes;
 }
 
 std::vector<ScriptStep> PackedSteps::Unpacked() const {

@@ -1,7 +1,8 @@
 // The script's steps as the replay keeps them: packed one after another in blocks of bytes, a
 // few bytes a step (a wait or a button two, a move five, a key, a `type` text or a shot's name
-// its length and its bytes), so that the memory they take stays below the script's own size.
-// The blocks are never moved or copied as the steps grow, and the steps are read back in order.
+// its length and its bytes), so that the memory they take stays within the script's own size (a
+// long `type` text's pieces take a hundredth more at most). The blocks are never moved or copied
+// as the steps grow, and the steps are read back in order.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,8 @@ class PackedSteps {
   // The slots of every step added.
   uint64_t TotalSlots() const { return total_slots_; }
   bool Empty() const { return blocks_.empty(); }
+  // The bytes of the blocks the steps have filled, the part of the last one in use counted.
+  size_t BytesHeld() const;
 
   // Reads the steps in order, from the first.
   class Reader {

@@ -10,8 +10,9 @@
 
 namespace platform::headless {
 
-// The longest line a script may have, its line end not counted: room for a `type` line of ten
-// million characters, and a bound on what an endless line (/dev/zero, say) is read for.
+// The longest line a script may have, its newline not counted (a carriage return before it is):
+// room for a `type` line of ten million characters, and a bound on what an endless line (/dev/zero,
+// say) is read for.
 inline constexpr size_t kMaxScriptLineBytes = 16 * 1024 * 1024;
 
 // Reads and parses the script at `path` (a file, a pipe, a device) up to its end. Returns false
