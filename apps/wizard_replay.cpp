@@ -18,7 +18,8 @@ using wizard::RunWizard;
 
 namespace {
 
-// A bad command line or script, a shot that cannot be saved, or a program stuck after the script.
+// A bad command line or script, a shot that cannot be saved, a trace that cannot be written, or
+// a program stuck after the script.
 constexpr int kFailStatus = 2;
 
 const char* const kFooter =
@@ -29,10 +30,11 @@ const char* const kFooter =
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
     "\n"
     "Exit status: 0 after a normal end (Finish, Cancel, Escape, the script or standard input\n"
-    "used up); 2 for a bad command line or script, a shot that cannot be saved, or a program\n"
-    "still waiting 10 s after the script; otherwise the number of the error that ended\n"
-    "the run, for example 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
-    "list locked by another wizard for 10 s or no permission, 75 the list not writable.";
+    "used up); 2 for a bad command line or script (a line may have 16 MiB), a shot that cannot\n"
+    "be saved, a trace that cannot be written, or a program still waiting 10 s after the\n"
+    "script; otherwise the number of the error that ended the run, for example 14 memory ran\n"
+    "out, 53 no list, 62 an empty list or one that ends inside a record, 70 the list locked by\n"
+    "another wizard for 10 s or no permission, 75 the list not writable.";
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
