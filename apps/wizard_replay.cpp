@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "platform/error_numbers.h"
 #include "platform/headless/headless_host.h"
