@@ -3,22 +3,24 @@
 
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 
+#include "platform/error_numbers.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
+#include "platform/headless/script_file.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
 
 namespace {
 
-// A bad command line or script, a shot that cannot be saved, or a program stuck after the script.
+// A bad command line or script, a shot that cannot be saved, a trace that cannot be written, or
+// a program stuck after the script.
 constexpr int kFailStatus = 2;
 
 const char* const kFooter =
@@ -29,40 +31,18 @@ const char* const kFooter =
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
     "\n"
     "Exit status: 0 after a normal end (Finish, Cancel, Escape, the script or standard input\n"
-    "used up); 2 for a bad command line or script, a shot that cannot be saved, or a program\n"
-    "still waiting 10 s after the script; otherwise the number of the error that ended\n"
-    "the run, for example 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
-    "list locked by another wizard for 10 s or no permission, 75 the list not writable.";
+    "used up); 2 for a bad command line or script (a line may have 16 MiB), a shot that cannot\n"
+    "be saved, a trace that cannot be written, or a program still waiting 10 s after the\n"
+    "script; otherwise the number of the error that ended the run, for example 14 memory ran\n"
+    "out, 53 no list, 62 an empty list or one that ends inside a record, 70 the list locked by\n"
+    "another wizard for 10 s or no permission, 75 the list not writable.";
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
   return kFailStatus;
 }
 
-// Reads with stdio so that a read failure (a folder given as the script, say) is reported rather
-// than thrown from inside a stream buffer.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char buffer[4096];
-  size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, count);
-  }
-  const bool failed = std::ferror(file) != 0;
-  if (failed) {
-    error = std::strerror(errno);
-  }
-  std::fclose(file);
-  return !failed;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int Replay(int argc, char** argv) {
   CLI::App app{"Runs the shortcut wizard headless, driven by a script."};
   app.name("wizard-replay");
   std::string shots_dir;
@@ -83,18 +63,13 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : kFailStatus;
   }
 
-  std::vector<platform::headless::ScriptStep> steps;
-  {
-    // The text is dropped once parsed: the steps keep what they need.
-    std::string script_text;
-    std::string read_error;
-    if (!ReadWholeFile(script_path, script_text, read_error)) {
-      return Fail(script_path + ": cannot read the script: " + read_error);
+  platform::headless::PackedSteps steps;
+  platform::headless::ScriptError error;
+  if (!platform::headless::ReadScriptFile(script_path, steps, error)) {
+    if (error.line == 0) {
+      return Fail(script_path + ": cannot read the script: " + error.reason);
     }
-    platform::headless::ScriptError error;
-    if (!platform::headless::ParseScript(script_text, steps, error)) {
-      return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
-    }
+    return Fail(script_path + ":" + std::to_string(error.line) + ": " + error.reason);
   }
 
   platform::headless::HeadlessOptions options;
@@ -116,8 +91,10 @@ int main(int argc, char** argv) {
       return Fail(trace_path + ": cannot write the trace");
     }
     options.trace = &trace;
+    options.trace_name = trace_path;
   }
   options.stdin_keys = stdin_keys;
+  options.skip_idle_passes = true;
 
   platform::headless::HeadlessHost host(std::move(steps), options);
   const int status = RunWizard(host);
@@ -126,4 +103,19 @@ int main(int argc, char** argv) {
   }
   // A run-time error's number stands; otherwise a failure of the replay itself gives 2.
   return status != 0 || host.Failures().empty() ? status : kFailStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit makes a shot or the trace fail with a message, not kill the tool.
+  signal(SIGXFSZ, SIG_IGN);
+  try {
+    return Replay(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The run itself ends in "Out of string space" when memory runs out; this is the same status
+    // for the script, the options and the tool around the run.
+    std::fputs("wizard-replay: out of memory\n", stderr);
+    return platform::kOutOfStringSpace;
+  }
 }

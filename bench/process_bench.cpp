@@ -36,12 +36,14 @@ namespace fs = std::filesystem;
 struct Options {
   fs::path work = WIZARD_BENCH_WORK;
   long records = 1'000'000;
+  long script_mb = 100;
   bool quick = false;
 };
 Options options;
 
 struct Finished {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the process
   long max_rss_kb = 0;
   int status = -1;  // the exit status, or -1 when the process did not exit normally
 };
@@ -68,6 +70,9 @@ Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
       finished.max_rss_kb = usage.ru_maxrss;
+      finished.cpu_seconds =
+          static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
   }
@@ -311,6 +316,103 @@ void BM_StartReplay(benchmark::State& state) {
   Starts(state, kReplay, kTrue);
 }
 
+// The replay's own bounds: a script written once into the work folder (kept while its length is
+// right) is run whole by wizard-replay, with its peak memory (max_rss_kb), its processor time
+// (cpu_ms) and its length (script_bytes). Each iteration runs it `runs` times; the counters are
+// the largest peak and the median processor time.
+template <typename WriteScript>
+void ReplayScript(benchmark::State& state, const std::string& name, int runs,
+                  WriteScript write_script) {
+  const fs::path dir = options.work / "replay";
+  fs::create_directories(dir);
+  const fs::path script = dir / name;
+  const uintmax_t length = write_script(script);
+  long max_rss_kb = 0;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const double seconds = MedianSeconds(Samples(runs), [&] {
+      const Finished run = Run({WIZARD_REPLAY, script.string()}, dir);
+      max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+      cpu.push_back(run.cpu_seconds);
+      return run.status == 0 ? run.seconds : -1;
+    });
+    if (seconds < 0) {
+      state.SkipWithError(("wizard-replay " + name + " failed").c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
+  state.counters["cpu_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1000;
+  state.counters["script_bytes"] = static_cast<double>(length);
+}
+
+// Writes the script unless a file of its length is there; returns the length.
+template <typename Line>
+uintmax_t WriteScript(const fs::path& path, uintmax_t length, Line line) {
+  std::error_code error;
+  if (fs::file_size(path, error) == length && !error) {
+    return length;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block;
+  uintmax_t written = 0;
+  for (long i = 0; written < length; ++i) {
+    std::string next = line(i);
+    next.resize(std::min<uintmax_t>(next.size(), length - written));
+    written += next.size();
+    block += next;
+    if (block.size() > (1 << 20)) {
+      out << block;
+      block.clear();
+    }
+  }
+  out << block;
+  return length;
+}
+
+// The reference: one step, the first page drawn and the script used up.
+void BM_ReplayOneStep(benchmark::State& state) {
+  ReplayScript(state, "one-step.script", 5, [](const fs::path& path) {
+    return WriteScript(path, 7, [](long) { return std::string("wait 1\n"); });
+  });
+}
+
+// 10 MB of text typed on the first page, one line.
+void BM_ReplayTypeLine(benchmark::State& state) {
+  ReplayScript(state, "type-line.script", 1, [](const fs::path& path) {
+    const uintmax_t length = 10'000'000 + 6;
+    return WriteScript(path, length, [](long i) {
+      return i == 0 ? std::string("type ") : i <= 100'000 ? std::string(100, 'x') : "\n";
+    });
+  });
+}
+
+// --script-mb of short steps of every kind, the script played to its end on the first page.
+void BM_ReplayShortSteps(benchmark::State& state) {
+  ReplayScript(state, "short-steps.script", 1, [](const fs::path& path) {
+    static const char* const kLines[] = {"move 300 200\n", "down\n",   "up\n",
+                                         "key a\n",        "wait 1\n", "byte 65\n",
+                                         "type ab\n",      "rdown\n",  "rup\n"};
+    // Whole lines: the last is cut back to its line end.
+    const auto length = static_cast<uintmax_t>(options.script_mb) * 1'000'000;
+    uintmax_t cycle = 0;
+    for (const char* line : kLines) {
+      cycle += std::strlen(line);
+    }
+    const uintmax_t whole = length / cycle * cycle;
+    return WriteScript(path, whole, [](long i) { return std::string(kLines[i % 9]); });
+  });
+}
+
+// 12 KB of `wait 100000`: over 18 days of the virtual clock.
+void BM_ReplayLongWaits(benchmark::State& state) {
+  ReplayScript(state, "long-waits.script", 5, [](const fs::path& path) {
+    return WriteScript(path, 12'000, [](long) { return std::string("wait 100000\n"); });
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,14 +421,20 @@ int main(int argc, char** argv) {
       "BM_FinishLongList and BM_FinishShortList run \"Finish\" through wizard-replay on a long "
       "and a 10-record list (with the peak memory of each, max_rss_kb), BM_WcLines runs wc -l on "
       "the long list, BM_AddOnceLongList and BM_CheckLongList run shortcut-wizard \"add --once\" "
-      "and "
-      "\"check\" on it, BM_StartReplay starts wizard-replay up to its first page and BM_StartTrue "
-      "starts /bin/true."};
+      "and \"check\" on it, BM_StartReplay starts wizard-replay up to its first page and "
+      "BM_StartTrue starts /bin/true. BM_ReplayOneStep, BM_ReplayTypeLine (10 MB), "
+      "BM_ReplayShortSteps (--script-mb) and BM_ReplayLongWaits (12 KB of wait 100000) run "
+      "wizard-replay on a script to its end, with its peak memory (max_rss_kb) and processor time "
+      "(cpu_ms)."};
   app.name("process_bench");
   app.add_option("--work", options.work, "folder for the lists and scripts")->capture_default_str();
   app.add_option("--records", options.records, "records in the long list")
       ->capture_default_str()
       ->check(CLI::Range(1, 100'000'000));
+  app.add_option("--script-mb", options.script_mb,
+                 "megabytes of the replay's script of short steps")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
   app.add_flag("--quick", options.quick, "each benchmark once, one run an iteration: a smoke run");
   app.footer(
       "Every other argument goes on to Google Benchmark, e.g. --benchmark_repetitions=N, "
@@ -363,6 +471,22 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_StartReplay", BM_StartReplay)
       ->UseManualTime()
       ->Iterations(count(5));
+  // The replay's scripts: one iteration each, and three repetitions at most for the long ones,
+  // whose peak memory moves little.
+  benchmark::RegisterBenchmark("BM_ReplayOneStep", BM_ReplayOneStep)
+      ->UseManualTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("BM_ReplayLongWaits", BM_ReplayLongWaits)
+      ->UseManualTime()
+      ->Iterations(1);
+  for (auto* long_one :
+       {benchmark::RegisterBenchmark("BM_ReplayTypeLine", BM_ReplayTypeLine),
+        benchmark::RegisterBenchmark("BM_ReplayShortSteps", BM_ReplayShortSteps)}) {
+    long_one->UseManualTime()->Iterations(1);
+    if (!options.quick) {
+      long_one->Repetitions(3);
+    }
+  }
   int rest_count = static_cast<int>(rest.size());
   benchmark::Initialize(&rest_count, rest.data());
   benchmark::RunSpecifiedBenchmarks();

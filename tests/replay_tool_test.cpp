@@ -382,17 +382,6 @@ TEST(ReplayTool, AProgramStuckAfterTheScriptEndsWithStatus2AndWhatWasLeft) {
   }
 }
 
-bool AddressSanitizerBuild() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 // Every wait is one step with its count: 2,000,000 slots (over 9 hours of the virtual clock) from
 // 240 bytes of script, in well under 160 MB of address space.
 TEST(ReplayTool, LongWaitsRunToTheirEndInMemoryBoundedByTheScript) {
@@ -411,15 +400,25 @@ TEST(ReplayTool, LongWaitsRunToTheirEndInMemoryBoundedByTheScript) {
   EXPECT_EQ(run.trace, "0 show 0\n32000016 end script\n");
 }
 
-// The trace is written line by line: a run killed half-way leaves every line up to the kill.
+// The trace is written line by line: a run killed half-way leaves every line up to the kill. The
+// shots keep the run busy (a wait would pass at once), one a slot from 32 ms on.
 TEST(ReplayTool, AKilledRunLeavesItsTraceUpToTheKill) {
   std::string script = "key a\n";
-  for (int i = 0; i < 5000; ++i) {  // far more work than the 3 s before the kill
-    script += "wait 100000\n";
+  for (int i = 0; i < 20'000; ++i) {  // far more work than the 3 s before the kill
+    script += "shot page.png\n";
   }
-  const TracedRun run = Replay(script, {}, "", ReplayLimits{0, 3000});
+  const TempDir shots;
+  const TracedRun run =
+      Replay(script, {"--shots", shots.Path().string()}, "", ReplayLimits{0, 3000});
   EXPECT_EQ(run.result.status, 128 + SIGKILL);
-  EXPECT_EQ(run.trace, "0 show 0\n16 key 97\n");
+  const std::string start = "0 show 0\n16 key 97\n";
+  ASSERT_EQ(run.trace.substr(0, start.size()), start) << run.trace;
+  std::string expected = start;
+  for (uint64_t ms = 32; expected.size() < run.trace.size(); ms += 16) {
+    expected += std::to_string(ms) + " shot page.png\n";
+  }
+  EXPECT_GT(run.trace.size(), start.size()) << "no shot was taken before the kill";
+  EXPECT_EQ(run.trace, expected);
 }
 
 }  // namespace

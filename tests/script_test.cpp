@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "platform/headless/script.h"
+#include "platform/headless/script_file.h"
 #include "platform/mouse_driver.h"
+#include "temp_dir.h"
 
 using namespace platform;
+using platform::headless::kMaxScriptLineBytes;
+using platform::headless::PackedSteps;
 using platform::headless::ParseScript;
+using platform::headless::ReadScriptFile;
 using platform::headless::ScriptError;
 using platform::headless::ScriptStep;
 
@@ -245,6 +250,104 @@ TEST(ParseScript, KeepsEveryLineOneStepWhateverItsCount) {
       slots += step.Slots();
     }
     EXPECT_EQ(slots, c.slots);
+  }
+}
+
+// Read from a file, a script gives the steps and the errors it gives in memory, whichever lines
+// straddle the reads (of 64 KB): long ones, a carriage return before a read's end, a last line
+// without its line end.
+TEST(ReadScriptFile, GivesWhatTheSameTextGivesInMemory) {
+  std::string straddling;
+  while (straddling.size() < 65'530) {
+    straddling += "move 10 20\n";
+  }
+  straddling.resize(65'530);
+  straddling += "\nkey a\r\nwait 3\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a line end at every place of a read", straddling + "type x\n"},
+      {"long type lines",
+       "type " + std::string(200'000, 'a') + "\nkey b\ntype " + std::string(70'000, 'c') + "\r\n"},
+      {"a last line without its end", "click 1 2\nshot last.png"},
+      {"a bad line after long ones", "type " + std::string(100'000, 'a') + "\nwait 1\nbogus\n"},
+      {"a bad character at the end of a long line",
+       "# c\ntype " + std::string(150'000, 'a') + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    PackedSteps from_file;
+    ScriptError file_error;
+    const bool read = ReadScriptFile(dir.Write("script", c.text).string(), from_file, file_error);
+    PackedSteps in_memory;
+    ScriptError memory_error;
+    const bool parsed = ParseScript(c.text, in_memory, memory_error);
+    EXPECT_EQ(read, parsed);
+    EXPECT_EQ(file_error.line, memory_error.line);
+    EXPECT_EQ(file_error.reason, memory_error.reason);
+    const std::vector<ScriptStep> file_steps = from_file.Unpacked();
+    const std::vector<ScriptStep> memory_steps = in_memory.Unpacked();
+    ASSERT_EQ(file_steps.size(), memory_steps.size());
+    for (size_t i = 0; i < file_steps.size(); ++i) {
+      EXPECT_EQ(Describe(file_steps[i]), Describe(memory_steps[i])) << "step " << i;
+    }
+  }
+}
+
+TEST(ReadScriptFile, TakesLinesUpToTheLimitAndNamesTheFirstLineBeyondIt) {
+  struct Case {
+    const char* name;
+    size_t line_bytes;  // of the type line, its line end not counted
+    const char* line_end;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"the longest line", kMaxScriptLineBytes, "\n", true},
+      {"the longest line and a carriage return", kMaxScriptLineBytes, "\r\n", false},
+      {"one byte more", kMaxScriptLineBytes + 1, "\n", false},
+      {"one byte more without a line end", kMaxScriptLineBytes + 1, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    std::string text = "wait 1\n\ntype ";
+    text.append(c.line_bytes - 5, 'x');
+    text += c.line_end;
+    text += "wait 1\n";
+    PackedSteps steps;
+    ScriptError error;
+    EXPECT_EQ(ReadScriptFile(dir.Write("script", text).string(), steps, error), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(steps.TotalSlots(), 1 + (c.line_bytes - 5) + 1);
+    } else {
+      EXPECT_EQ(error.line, 3);
+      EXPECT_EQ(error.reason,
+                "the line is longer than 16777216 bytes, the most a script line may have");
+    }
+  }
+}
+
+TEST(ReadScriptFile, ReportsAScriptItCannotReadAsLine0WithTheReason) {
+  const TempDir dir;
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", (dir / "missing").string(), "No such file or directory"},
+      {"a folder", dir.Path().string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackedSteps steps;
+    ScriptError error;
+    EXPECT_FALSE(ReadScriptFile(c.path, steps, error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.reason, c.reason);
   }
 }
 

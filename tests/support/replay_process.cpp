@@ -23,6 +23,9 @@ ReplayResult RunProcess(const std::string& program, const std::filesystem::path&
   if (limits.address_space_bytes != 0) {
     options.limits.push_back({RLIMIT_AS, limits.address_space_bytes});
   }
+  if (limits.file_size_bytes != 0) {
+    options.limits.push_back({RLIMIT_FSIZE, limits.file_size_bytes});
+  }
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess child(argv, options);

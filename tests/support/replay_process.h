@@ -16,7 +16,21 @@ struct ReplayResult {
 struct ReplayLimits {
   uint64_t address_space_bytes = 0;  // the child's RLIMIT_AS, as prlimit --as sets it; 0: none
   int kill_after_ms = 0;             // SIGKILL once it has run this long; 0: never
+  uint64_t file_size_bytes = 0;      // the child's RLIMIT_FSIZE; 0: none
 };
+
+// Whether this build runs under the address sanitizer, which reserves far more address space
+// than an address-space limit of a test leaves.
+inline bool AddressSanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
 
 // Runs `program` (looked up in PATH when it has no slash) with `args` in the folder `dir` (its
 // current directory), with standard input holding exactly `input`, through child_process.h.

@@ -1,7 +1,9 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
@@ -12,12 +14,11 @@
 
 namespace platform::headless {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, HeadlessOptions options)
-    : steps_(std::move(steps)), options_(std::move(options)) {
-  for (const ScriptStep& step : steps_) {
-    total_slots_ += step.Slots();
-  }
-}
+HeadlessHost::HeadlessHost(PackedSteps steps, HeadlessOptions options)
+    : steps_(std::move(steps)),
+      reader_(steps_),
+      options_(std::move(options)),
+      total_slots_(steps_.TotalSlots()) {}
 
 bool HeadlessHost::EnterGraphicsMode() {
   return true;
@@ -32,16 +33,69 @@ void HeadlessHost::LeaveGraphicsMode(Machine& machine) {
 
 void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
   ++clock_ms_;
+  ++requests_answered_;
   RunDueSlots(machine);
   EndIfScriptIsOver(machine);
-  if (options_.stdin_keys && request == Request::kKeyboardPoll) {
-    // One byte a poll; standard input used up ends the program as the program would.
-    const int byte = std::getchar();
-    if (byte == EOF) {
-      EndProgram(machine);
+  if (options_.stdin_keys) {
+    if (request == Request::kKeyboardPoll) {
+      // One byte a poll; standard input used up ends the program as the program would.
+      const int byte = std::getchar();
+      if (byte == EOF) {
+        EndProgram(machine);
+      }
+      machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(byte)));
     }
-    machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(byte)));
+  } else if (options_.skip_idle_passes) {
+    SkipIdlePasses(machine, request);
   }
+}
+
+void HeadlessHost::SkipIdlePasses(const Machine& machine, Request request) {
+  const Rect changed = machine.display.surface.Changed();
+  if (changed.x1 != last_changed_.x1 || changed.y1 != last_changed_.y1 ||
+      changed.x2 != last_changed_.x2 || changed.y2 != last_changed_.y2) {
+    last_changed_ = changed;
+    disturbed_ = true;
+  }
+  if (disturbed_) {
+    disturbed_ = false;
+    quiet_requests_ = 0;
+    repeated_requests_ = 0;
+  }
+  Request& window_ago = recent_requests_[quiet_requests_ % kPassWindow];
+  if (quiet_requests_ >= kPassWindow) {
+    repeated_requests_ = window_ago == request ? repeated_requests_ + 1 : 0;
+  }
+  window_ago = request;
+  ++quiet_requests_;
+  if (repeated_requests_ < kPassWindow) {
+    return;
+  }
+  // The requests at clock_ms_ + 1 ... + windows * kPassWindow are all before the next event.
+  const uint64_t windows = (NextEventMs() - 1 - clock_ms_) / kPassWindow;
+  clock_ms_ += windows * kPassWindow;
+}
+
+uint64_t HeadlessHost::NextEventMs() {
+  if (!next_busy_slot_) {
+    uint64_t slot = slots_run_;
+    if (LoadStep()) {
+      bool busy = step_.kind != ScriptStep::Kind::kWait;
+      slot += busy ? 0 : step_.Slots() - slot_in_step_;
+      PackedSteps::Reader ahead = reader_;
+      ScriptStep next;
+      while (!busy && ahead.Next(next)) {
+        busy = next.kind != ScriptStep::Kind::kWait;
+        slot += busy ? 0 : next.Slots();
+      }
+    }
+    next_busy_slot_ = slot + 1;
+  }
+  if (*next_busy_slot_ <= total_slots_) {
+    return kStepMs * *next_busy_slot_;
+  }
+  const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
+  return clock_ms_ < script_end_ms ? script_end_ms : script_end_ms + kStuckMs;
 }
 
 void HeadlessHost::EndIfScriptIsOver(const Machine& machine) {
@@ -61,9 +115,16 @@ void HeadlessHost::EndIfScriptIsOver(const Machine& machine) {
   }
 }
 
+bool HeadlessHost::LoadStep() {
+  if (!step_loaded_) {
+    step_loaded_ = reader_.Next(step_);
+  }
+  return step_loaded_;
+}
+
 void HeadlessHost::RunDueSlots(Machine& machine) {
-  while (next_step_ < steps_.size() && kStepMs * (slots_run_ + 1) <= clock_ms_) {
-    const ScriptStep& step = steps_[next_step_];
+  while (kStepMs * (slots_run_ + 1) <= clock_ms_ && LoadStep()) {
+    const ScriptStep& step = step_;
     const uint64_t slots = step.Slots();
     if (step.kind == ScriptStep::Kind::kWait) {
       // The slots of a wait do nothing: all that are due pass at once.
@@ -73,12 +134,14 @@ void HeadlessHost::RunDueSlots(Machine& machine) {
       slots_run_ += passed;
     } else if (slot_in_step_ < slots) {
       ApplySlot(machine, step, slot_in_step_);
+      Disturbed();
       ++slot_in_step_;
       ++slots_run_;
     }
     if (slot_in_step_ >= slots) {
-      ++next_step_;
+      step_loaded_ = false;
       slot_in_step_ = 0;
+      next_busy_slot_.reset();
     }
   }
 }
@@ -147,7 +210,13 @@ bool HeadlessHost::SaveShot(const Surface& surface, const std::string& name) {
   return true;
 }
 
+uint64_t HeadlessHost::NowMs() {
+  Disturbed();
+  return clock_ms_;
+}
+
 void HeadlessHost::WaitUntilMs(uint64_t ms) {
+  Disturbed();
   if (ms > clock_ms_) {
     clock_ms_ = ms;
   }
@@ -156,7 +225,13 @@ void HeadlessHost::WaitUntilMs(uint64_t ms) {
 void HeadlessHost::StartTone(int frequency_hz, float duration_ticks) {
   (void)frequency_hz;
   (void)duration_ticks;
+  Disturbed();
   ++tones_started_;
+}
+
+void HeadlessHost::SetPointerVisible(bool visible) {
+  Disturbed();
+  pointer_visible_ = visible;
 }
 
 void HeadlessHost::WriteReport(std::string_view bytes) {
@@ -172,9 +247,16 @@ void HeadlessHost::WriteReport(std::string_view bytes) {
 }
 
 void HeadlessHost::Trace(std::string_view event) {
-  if (options_.trace) {
+  Disturbed();
+  if (options_.trace && !trace_failed_) {
     // Flushed line by line: a run that is killed leaves its trace up to the kill.
     *options_.trace << clock_ms_ << ' ' << event << '\n' << std::flush;
+    if (!*options_.trace) {
+      const int error = errno;
+      trace_failed_ = true;
+      failures_.push_back("cannot write the trace " + options_.trace_name + ": " +
+                          std::strerror(error));
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/headless/png_writer.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -20,6 +22,36 @@ namespace {
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
+
+// A new file beside the picture's path, removed again unless it was renamed into place.
+struct TemporaryFile {
+  std::string path;
+  bool renamed = false;
+  ~TemporaryFile() {
+    if (!path.empty() && !renamed) {
+      ::unlink(path.c_str());
+    }
+  }
+};
+
+// Makes a new file in `folder` under a short hidden name of its own (the picture's name may be
+// as long as a name can be), with the usual permissions. Returns its descriptor, or -1.
+int CreateTemporaryFile(const std::string& folder, TemporaryFile& temporary) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary.path =
+        folder + "/.png-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd < 0) {
+        temporary.path.clear();
+      }
+      return fd;
+    }
+  }
+  temporary.path.clear();
+  return -1;
+}
 
 #define WIZARD_STRING(x) #x
 #define WIZARD_NUMBER_TEXT(x) WIZARD_STRING(x)
@@ -84,9 +116,19 @@ bool WritePngArea(const std::string& path, const Surface& surface, const Rect& a
     error = path + ": " + lib.failure;
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  // The picture is written whole under another name and then renamed over `path`: a reader sees
+  // the old picture or the new one, never a part of one, and a link planted at `path` is
+  // replaced, not followed.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  TemporaryFile temporary;
+  const int fd = CreateTemporaryFile(folder, temporary);
+  std::unique_ptr<FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
   if (!file) {
     error = path + ": " + std::strerror(errno);
+    if (fd >= 0) {
+      ::close(fd);
+    }
     return false;
   }
   png_structp png = lib.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -107,10 +149,16 @@ bool WritePngArea(const std::string& path, const Surface& surface, const Rect& a
   // libpng reports failures by jumping back here (png_jmpbuf, through the loaded library);
   // nothing below owns C++ resources.
   if (setjmp(*lib.set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    const int cause = errno;
     lib.destroy_write_struct(&png, &info);
     error = path + ": could not write the picture";
+    if (cause != 0) {
+      error += std::string(": ") + std::strerror(cause);
+    }
     return false;
   }
+  // A write that fails leaves its reason here for the message above.
+  errno = 0;
   lib.init_io(png, file.get());
   lib.set_ihdr(png, info, area.Width(), area.Height(), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -118,10 +166,15 @@ bool WritePngArea(const std::string& path, const Surface& surface, const Rect& a
   lib.set_rows(png, info, rows.data());
   lib.write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   lib.destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) || std::fclose(file.release()) != 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary.renamed = true;
   return true;
 }
 

@@ -9,8 +9,7 @@
 namespace platform::headless {
 namespace {
 
-using Kind = ScriptStep::Kind;
-using Steps = std::vector<ScriptStep>;
+using Steps = PackedSteps;
 
 bool ParseInt(std::string_view text, int low, int high, int& value) {
   const char* end = text.data() + text.size();
@@ -78,21 +77,6 @@ struct StepLine {
   std::string Quoted() const { return "'" + std::string(word) + "'"; }
 };
 
-ScriptStep ButtonStep(uint16_t bit, bool down) {
-  ScriptStep step;
-  step.kind = Kind::kButtons;
-  step.buttons = bit;
-  step.down = down;
-  return step;
-}
-
-ScriptStep KeyStep(Key key) {
-  ScriptStep step;
-  step.kind = Kind::kKey;
-  step.text = std::move(key);
-  return step;
-}
-
 // `move X Y`, and `click X Y`: a move, a press and a release of the left button.
 template <bool kClick>
 bool ParseMove(const StepLine& line) {
@@ -102,14 +86,10 @@ bool ParseMove(const StepLine& line) {
   if (!ParseInt(x_text, 0, kScreenWidth - 1, x) || !ParseInt(y_text, 0, kScreenHeight - 1, y)) {
     return line.Fail(line.Quoted() + " needs X 0-639 and Y 0-479");
   }
-  ScriptStep step;
-  step.kind = Kind::kMove;
-  step.x = static_cast<int16_t>(x);
-  step.y = static_cast<int16_t>(y);
-  line.steps.push_back(step);
+  line.steps.AddMove(static_cast<int16_t>(x), static_cast<int16_t>(y));
   if (kClick) {
-    line.steps.push_back(ButtonStep(kLeftButton, true));
-    line.steps.push_back(ButtonStep(kLeftButton, false));
+    line.steps.AddButtons(kLeftButton, true);
+    line.steps.AddButtons(kLeftButton, false);
   }
   return true;
 }
@@ -119,7 +99,7 @@ bool ParseButton(const StepLine& line) {
   if (!line.args.empty()) {
     return line.Fail(line.Quoted() + " takes no argument");
   }
-  line.steps.push_back(ButtonStep(kBit, kDown));
+  line.steps.AddButtons(kBit, kDown);
   return true;
 }
 
@@ -128,7 +108,7 @@ bool ParseKey(const StepLine& line) {
   if (!key) {
     return line.Fail("unknown key '" + std::string(line.args) + "'");
   }
-  line.steps.push_back(KeyStep(*key));
+  line.steps.AddKey(*key);
   return true;
 }
 
@@ -137,7 +117,7 @@ bool ParseByte(const StepLine& line) {
   if (!ParseInt(line.args, 0, 255, code)) {
     return line.Fail("'byte' needs a code 0-255");
   }
-  line.steps.push_back(KeyStep(CharacterKey(static_cast<uint8_t>(code))));
+  line.steps.AddKey(CharacterKey(static_cast<uint8_t>(code)));
   return true;
 }
 
@@ -150,12 +130,7 @@ bool ParseType(const StepLine& line) {
                        " (it takes codes 30-126 except '\"')");
     }
   }
-  if (!line.args.empty()) {
-    ScriptStep step;
-    step.kind = Kind::kType;
-    step.text = std::string(line.args);
-    line.steps.push_back(std::move(step));
-  }
+  line.steps.AddType(line.args);
   return true;
 }
 
@@ -165,10 +140,7 @@ bool ParseShot(const StepLine& line) {
   if (!PlainFileName(name)) {
     return line.Fail("'shot' needs a plain file name");
   }
-  ScriptStep step;
-  step.kind = Kind::kShot;
-  step.text = std::string(name);
-  line.steps.push_back(std::move(step));
+  line.steps.AddShot(name);
   return true;
 }
 
@@ -178,10 +150,7 @@ bool ParseWait(const StepLine& line) {
     return line.Fail("'wait' needs a count 0-100000");
   }
   if (count > 0) {
-    ScriptStep step;
-    step.kind = Kind::kWait;
-    step.count = static_cast<uint32_t>(count);
-    line.steps.push_back(step);
+    line.steps.AddWait(static_cast<uint32_t>(count));
   }
   return true;
 }
@@ -214,7 +183,15 @@ constexpr StepSyntax kStepSyntax[] = {
     {"wait", ParseWait, kAnywhere, false},
 };
 
-bool ParseLine(std::string_view line, Steps& steps, std::string& reason) {
+}  // namespace
+
+bool ParseScriptLine(std::string_view line, PackedSteps& steps, std::string& reason) {
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') {
+    return true;
+  }
   std::string_view args;
   const std::string_view word = Word(line, args);
   for (const StepSyntax& syntax : kStepSyntax) {
@@ -234,28 +211,30 @@ bool ParseLine(std::string_view line, Steps& steps, std::string& reason) {
   return false;
 }
 
-}  // namespace
-
-bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptError& error) {
-  steps.clear();
-  int number = 0;
+bool ParseScript(std::string_view text, PackedSteps& steps, ScriptError& error) {
+  steps = PackedSteps();
+  int64_t number = 0;
   while (!text.empty()) {
     ++number;
     const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
+    const std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') {
-      continue;
-    }
     std::string reason;
-    if (!ParseLine(line, steps, reason)) {
+    if (!ParseScriptLine(line, steps, reason)) {
       error = {number, reason};
       return false;
     }
   }
+  return true;
+}
+
+bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptError& error) {
+  PackedSteps packed;
+  if (!ParseScript(text, packed, error)) {
+    steps.clear();
+    return false;
+  }
+  steps = packed.Unpacked();
   return true;
 }
 

@@ -1,6 +1,4 @@
-// The replay script: one step a line. Each step takes one or more 16 ms slots of the virtual
-// clock, and is kept compact whatever its count: a wait is one step with its count, a `type` line
-// one step with its text.
+// The replay script: one step a line, parsed into packed steps.
 #pragma once
 
 #include <cstdint>
@@ -8,43 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/packed_steps.h"
+#include "platform/headless/script_step.h"
+
 namespace platform::headless {
 
-struct ScriptStep {
-  enum class Kind : uint8_t {
-    kMove,     // x and y
-    kButtons,  // press or release: `buttons` is the bit, `down` which
-    kKey,      // `text` holds the key, as a poll returns it
-    kType,     // `text` holds the characters, one key a slot
-    kShot,     // `text` holds the file name
-    kWait,     // `count` slots that do nothing
-  };
-  Kind kind = Kind::kWait;
-  bool down = false;
-  uint16_t buttons = 0;
-  int16_t x = 0, y = 0;
-  uint32_t count = 1;
-  std::string text;
-
-  // The 16 ms slots the step takes.
-  uint64_t Slots() const {
-    switch (kind) {
-      case Kind::kWait:
-        return count;
-      case Kind::kType:
-        return text.size();
-      default:
-        return 1;
-    }
-  }
-};
-
 struct ScriptError {
-  int line = 0;
+  int64_t line = 0;  // 0 when the script could not be read at all
   std::string reason;
 };
 
-// Parses the whole script. Returns false and fills `error` at the first bad line.
+// Parses one line, without its line end, into `steps`. Returns false with a reason at a bad line.
+bool ParseScriptLine(std::string_view line, PackedSteps& steps, std::string& reason);
+
+// Parses a whole script held in memory. Returns false and fills `error` at the first bad line.
+bool ParseScript(std::string_view text, PackedSteps& steps, ScriptError& error);
+// The same, with the steps unpacked.
 bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptError& error);
 
 }  // namespace platform::headless
