@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/null_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "wizard/add_shortcut.h"
+#include "wizard/error_line.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
@@ -26,6 +28,7 @@ using wizard::TextRefusal;
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr const char* kProgram = "shortcut-wizard";
 
 const char* const kList =
     "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
@@ -69,6 +72,14 @@ std::string AddHelp() {
          kErrorStatuses;
 }
 
+// Ctrl+C and SIGTERM end a run as "Cancel" does; once the window is gone, the process ends by the
+// same signal, so that a shell sees 130 or 143 and a loop around the program stops.
+int EndBySignal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  return 128 + signal_number;  // only if the signal is blocked
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  wizard::SayWhenWaitingForTheLock(kProgram);
   if (add->parsed()) {
     if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
       const char* const options[] = {"--command", "--name", "--icon"};
@@ -116,9 +128,17 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
     platform::NullHost host;
-    return AddShortcut(host, texts);
+    return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
 
-  platform::sdl::SdlHost host;
-  return RunWizard(host);
+  int status = 0;
+  int ending_signal = 0;
+  {
+    platform::sdl::SdlHost host;
+    status = RunWizard(host);
+    // Without a display the host has said why already; the error's number is no list's.
+    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(kProgram, status);
+    ending_signal = host.EndingSignal();
+  }
+  return ending_signal != 0 ? EndBySignal(ending_signal) : status;
 }

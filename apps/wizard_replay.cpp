@@ -12,6 +12,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
+#include "wizard/error_line.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
@@ -119,8 +120,9 @@ int main(int argc, char** argv) {
   }
   options.stdin_keys = stdin_keys;
 
+  wizard::SayWhenWaitingForTheLock("wizard-replay");
   platform::headless::HeadlessHost host(std::move(steps), options);
-  const int status = RunWizard(host);
+  const int status = wizard::WithListErrorLine("wizard-replay", RunWizard(host));
   for (const std::string& failure : host.Failures()) {
     std::cerr << "wizard-replay: " << failure << '\n';
   }

@@ -1,9 +1,9 @@
 // The host of a run that shows nothing and reads no input, such as appending a record from the
-// command line: no display, no keys, no sound, and the error report on standard output.
+// command line: no display, no keys, no sound, and no report: the program names the error on
+// stderr, and standard output stays empty.
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "platform/host.h"
@@ -37,10 +37,7 @@ class NullHost : public Host {
   }
   void StopTone() override {}
   void SetPointerVisible(bool visible) override { (void)visible; }
-  void WriteReport(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-  }
+  void WriteReport(std::string_view bytes) override { (void)bytes; }
   // Nobody is there to press a key.
   bool IsConsole() override { return false; }
   void WaitForAnyKey(Machine& machine) override { (void)machine; }

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
+#include "platform/files/file_lock.h"
 #include "platform/program_end.h"
 
 namespace wizard {
@@ -23,12 +25,27 @@ const char* Hint(int error) {
       return "the list is empty or ends inside a record";
     case platform::kDiskFull:
       return "the disk is full";
+    case platform::kDeviceIoError:
+      return "a device error, or the list kept changing for 10 s";
     default:
       return nullptr;
   }
 }
 
+const char* lock_waiting_program = "";
+
+void SayWaitingForTheLock(const std::string& name) {
+  (void)name;  // always the list's
+  const std::string line = LockWaitLine(lock_waiting_program, ListPath()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace
+
+void SayWhenWaitingForTheLock(const char* program) {
+  lock_waiting_program = program;
+  platform::SetLockWaitNotice(&SayWaitingForTheLock);
+}
 
 std::string ListPath() {
   std::string directory(PATH_MAX, '\0');
@@ -48,6 +65,20 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
     line.append(": ").append(hint);
   }
   return line;
+}
+
+std::string LockWaitLine(std::string_view program, std::string_view list_path) {
+  std::string line;
+  line.append(program).append(": waiting for the lock on ").append(list_path);
+  return line.append(", held by another program (at most 10 s)");
+}
+
+int WithListErrorLine(std::string_view program, int status) {
+  if (status != 0) {
+    const std::string line = ListErrorLine(program, ListPath(), status) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return status;
 }
 
 }  // namespace wizard

@@ -18,6 +18,7 @@
 #include "replay_process.h"
 #include "square_wave.h"
 #include "temp_dir.h"
+#include "wizard/error_line.h"
 #include "x_screen.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,8 @@ RgbPicture HeadlessPicture(const std::string& script) {
   TempDir folder;
   folder.Write("script", script);
   const ReplayResult replay = RunReplay(folder.Path(), {"--shots", "shots", "script"});
-  EXPECT_EQ(replay.err, "");
+  // A script that reaches "Finish" meets no list here, which the replay names on stderr.
+  EXPECT_TRUE(replay.err.empty() || replay.status == platform::kFileNotFound) << replay.err;
   std::string error;
   RgbPicture picture = ReadRgbPng((folder / "shots" / "final.png").string(), error);
   EXPECT_TRUE(error.empty()) << error;
@@ -290,7 +292,8 @@ TEST_F(WindowTest, TheToneOnTheMachinesOwnSoundSetupWritesNothingToStderr) {
   EXPECT_EQ(Read("stderr"), "");
 }
 
-// Ways to end the run without "Finish": each leaves the list as it was and exits 0.
+// Ways to end the run without "Finish": each leaves the list as it was, says nothing and exits 0,
+// or by the signal that ended it.
 struct EndCase {
   const char* name;
   int page;  // 1-3: how far the run goes first, typing into each field on the way
@@ -335,9 +338,14 @@ TEST_P(EndWithoutWriting, LeavesTheListUnchanged) {
       run.Wizard().Signal(SIGINT);
       break;
   }
-  ExpectExit(run, 0);
+  // A signal ends the process by itself once the run is over, so that a shell sees it.
+  const int status = c.ending == EndCase::kTerminate   ? 128 + SIGTERM
+                     : c.ending == EndCase::kInterrupt ? 128 + SIGINT
+                                                       : 0;
+  ExpectExit(run, status);
   EXPECT_EQ(Read("desktop"), kList);
   EXPECT_EQ(Read("stdout"), "");
+  EXPECT_EQ(Read("stderr"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,7 +440,6 @@ TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
   DrawConsoleText(expected, shown);
   run.ExpectScreen("the report over the icon page", &expected);
   EXPECT_TRUE(run.Wizard().Running()) << "the report did not wait for a key";
-  EXPECT_EQ(Read("stdout"), shown);
 
   // Keys that arrive during the report's short pause are dropped; keep pressing until one counts.
   std::optional<int> status;
@@ -442,7 +449,13 @@ TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
         run.Wizard().WaitForExit(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
   }
   EXPECT_EQ(status, platform::kFileNotFound);
-  EXPECT_EQ(Read("stdout"), shown + "\r\n");
+  // The report stays in the window; stderr names the list in one line.
+  EXPECT_EQ(Read("stdout"), "");
+  EXPECT_EQ(
+      Read("stderr"),
+      wizard::ListErrorLine("shortcut-wizard", (fs::canonical(folder_.Path()) / "desktop").string(),
+                            platform::kFileNotFound) +
+          "\n");
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
 }
 
@@ -620,7 +633,8 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
     options.stderr_path = (folder.Path() / "stderr").string();
     ChildProcess wizard({WIZARD_APP}, options);
     EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
-    EXPECT_EQ(folder.Read("stdout"), platform::ErrorReport(platform::kIllegalFunctionCall));
+    // The host's line on stderr says it all: no report, no line naming the list.
+    EXPECT_EQ(folder.Read("stdout"), "");
     const std::string err = folder.Read("stderr");
     EXPECT_EQ(err.rfind("shortcut-wizard: no display: " + std::string(c.names), 0), 0u) << err;
     EXPECT_NE(err.find("wizard-replay runs the wizard"), std::string::npos) << err;

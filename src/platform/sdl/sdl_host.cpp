@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -133,6 +132,7 @@ bool SdlHost::EnterGraphicsMode() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string reason;
   if (!InitVideo(reason)) {
+    display_missing_ = true;
     std::cerr << "shortcut-wizard: no display: " << reason
               << ". wizard-replay runs the wizard from a script without one.\n";
     return false;
@@ -140,6 +140,7 @@ bool SdlHost::EnterGraphicsMode() {
   std::string error;
   window_ = Window::Open(error);
   if (!window_) {
+    display_missing_ = true;
     std::cerr << "shortcut-wizard: no window: " << error << '\n';
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -176,6 +177,7 @@ void SdlHost::BeforeRequest(Machine& machine, Request request) {
     }
   }
   if (quit_requested_) {
+    ending_signal_ = QuitSignals::Received();
     EndProgram(machine);
   }
   if (request == Request::kMouseStatus) {
@@ -282,8 +284,6 @@ void SdlHost::SetPointerVisible(bool visible) {
 }
 
 void SdlHost::WriteReport(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
   if (window_) {
     // The report goes over the last drawing, which no poll has shown yet.
     if (surface_) {
