@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "child_process.h"
@@ -358,6 +360,81 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"TerminateOnTheIconPage", 3, EndCase::kTerminate},
                     EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+// The child process of `parent` once it has started, from /proc; -1 when none came in time.
+pid_t ChildOf(pid_t parent, Deadline deadline) {
+  do {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat_file(entry.path() / "stat");
+      std::string stat;
+      std::getline(stat_file, stat);
+      // "PID (NAME) STATE PPID ...": the name may hold blanks, the last ')' ends it.
+      const size_t name_end = stat.rfind(')');
+      if (name_end == std::string::npos) {
+        continue;
+      }
+      std::istringstream rest(stat.substr(name_end + 1));
+      std::string state;
+      pid_t ppid = -1;
+      rest >> state >> ppid;
+      if (ppid == parent) {
+        return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return -1;
+}
+
+// The shell around the program sees the signal that ended the run: "$?" is 130 after Ctrl+C and
+// 143 after SIGTERM, and a loop that Ctrl+C reaches as a whole (the terminal signals the shell
+// and the program together) stops there instead of starting the next run.
+TEST_F(WindowTest, AShellSeesTheSignalThatEndedTheRunAndALoopStops) {
+  WriteList(kList);
+  struct Case {
+    const char* name;
+    const char* shell;
+    bool whole_group;  // the shell is signalled too, as a terminal does
+    int signal_number;
+    int shell_status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Ctrl+C, then $?", "\"$0\"; echo \"status $?\"", false, SIGINT, 0, "status 130\n"},
+      {"SIGTERM, then $?", "\"$0\"; echo \"status $?\"", false, SIGTERM, 0, "status 143\n"},
+      {"Ctrl+C in a for loop", "for i in 1 2 3; do \"$0\"; echo \"run $i: $?\"; done", true, SIGINT,
+       128 + SIGINT, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.folder = folder_.Path().string();
+    options.env["DISPLAY"] = SmallDisplay();
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    options.stdout_path = (folder_.Path() / "stdout").string();
+    options.stderr_path = (folder_.Path() / "stderr").string();
+    // In a session of its own, so that the whole group can be signalled as a terminal would.
+    ChildProcess shell({"setsid", "bash", "-c", c.shell, WIZARD_APP}, options);
+    const pid_t wizard = ChildOf(shell.Pid(), SecondsFromNow(kWaitSeconds));
+    ASSERT_GT(wizard, 0) << "the shell started no wizard";
+    XScreen x(SmallDisplay());
+    ASSERT_TRUE(x.FindShownWindow(wizard, SecondsFromNow(kWaitSeconds)).has_value());
+    if (c.whole_group) {
+      EXPECT_EQ(::kill(-::getpgid(wizard), c.signal_number), 0);
+    } else {
+      EXPECT_EQ(::kill(wizard, c.signal_number), 0);
+    }
+    const std::optional<int> status = shell.WaitForExit(SecondsFromNow(kWaitSeconds));
+    if (!status) {
+      ::kill(-::getpgid(shell.Pid()), SIGKILL);  // the loop went on: end it and its next wizard
+    }
+    EXPECT_EQ(status, c.shell_status);
+    EXPECT_EQ(Read("stdout"), c.out);
+    // The shell may say "Terminated"; the wizard itself has nothing to report.
+    EXPECT_EQ(Read("stderr").find("shortcut-wizard"), std::string::npos) << Read("stderr");
+    EXPECT_EQ(Read("desktop"), kList);
+  }
+}
 
 // The entry field reads no mouse, and a click made during the entry is not played back after it:
 // "Cancel" clicked while typing, the pointer moved away, Enter: the wizard stays on the page.
