@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/null_host.h"
 #include "platform/sdl/sdl_host.h"
@@ -38,8 +40,9 @@ const char* const kList =
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
     "the number of the error that ended the run, for example 53 no list, 62 an empty list or one\n"
-    "that ends inside a record, 70 the list locked by another wizard for 10 s or no permission,\n"
-    "75 the list not writable, 61 the disk full.";
+    "that ends inside a record, 70 the list locked by another program for 10 s or on a read-only\n"
+    "file system, 75 no permission to read and write the list or not a regular file, 61 the disk\n"
+    "full. One line on stderr names the list and the error.";
 
 std::string WindowHelp() {
   return std::string(kList) +
@@ -49,9 +52,9 @@ std::string WindowHelp() {
          "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
          "window ends without writing. Alt+Enter toggles full screen.\n"
          "\n"
-         "Exit status: 0 after Finish, Cancel, Escape or a closed window; 2 for a bad command\n"
-         "line; 5 without a display (wizard-replay runs the same pages from a script without\n"
-         "one); otherwise\n" +
+         "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
+         "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
+         "display (wizard-replay runs the same pages from a script without one); otherwise\n" +
          kErrorStatuses;
 }
 
@@ -70,6 +73,18 @@ std::string AddHelp() {
          "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
          "refused (nothing is written then); otherwise\n" +
          kErrorStatuses;
+}
+
+// The first argument, in the order typed, that the command line did not expect; CLI11's own
+// message lists them last first.
+std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
+  const std::vector<std::string> extras = app.remaining(true);
+  for (int i = 1; i < argc; ++i) {
+    if (std::find(extras.begin(), extras.end(), argv[i]) != extras.end()) {
+      return argv[i];
+    }
+  }
+  return extras.empty() ? "" : extras.front();
 }
 
 // Ctrl+C and SIGTERM end a run as "Cancel" does; once the window is gone, the process ends by the
@@ -108,6 +123,10 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    std::cerr << kProgram << ": unexpected argument \"" << FirstUnexpected(app, argc, argv)
+              << "\"; see " << kProgram << " --help\n";
+    return kUsageStatus;
   } catch (const CLI::ParseError& error) {
     // Help and version are successes; every other parse error is a bad command line.
     return app.exit(error) == 0 ? 0 : kUsageStatus;

@@ -33,7 +33,9 @@ const char* const kFooter =
     "used up); 2 for a bad command line or script, a shot that cannot be saved, or a program\n"
     "still waiting 10 s after the script; otherwise the number of the error that ended\n"
     "the run, for example 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
-    "list locked by another wizard for 10 s or no permission, 75 the list not writable.";
+    "list locked by another program for 10 s or on a read-only file system, 75 no permission to\n"
+    "read and write the list or not a regular file. The report goes to stdout, and one line on\n"
+    "stderr names the list and the error.";
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
