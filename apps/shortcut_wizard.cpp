@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/null_host.h"
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_host.h"
 #include "wizard/add_shortcut.h"
 #include "wizard/error_line.h"
+#include "wizard/list_check.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
@@ -150,6 +152,13 @@ int main(int argc, char** argv) {
     return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
 
+  // No page is shown for a list that "Finish" could not add to.
+  if (const int error = wizard::CheckListBeforePages()) {
+    const std::string line = wizard::ListCheckLine(kProgram, wizard::ListPath(), error);
+    std::cerr << line << '\n';
+    platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
+    return error;
+  }
   int status = 0;
   int ending_signal = 0;
   {

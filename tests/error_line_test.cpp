@@ -42,6 +42,22 @@ TEST(ListErrorLine, NamesTheProgramThePathTheErrorAndAHintWhereOneHelps) {
   }
 }
 
+TEST(ListErrorLine, BeforeThePagesSaysWhereToStartAndBreaksIntoLinesForAMessageBox) {
+  EXPECT_EQ(wizard::ListCheckLine("p", "/d/desktop", platform::kFileNotFound),
+            wizard::ListErrorLine("p", "/d/desktop", platform::kFileNotFound));
+  EXPECT_EQ(wizard::ListCheckLine("p", "/d/desktop", platform::kPathFileAccessError),
+            "p: /d/desktop: Path/File access error (error 75): the list is not a regular file or "
+            "cannot be written; start the wizard in the folder of the desktop list, or give that "
+            "folder with -C DIR");
+  EXPECT_EQ(wizard::ListCheckLine("p", "/d/desktop", platform::kOverflow),
+            "p: /d/desktop: Overflow (error 6): start the wizard in the folder of the desktop "
+            "list, or give that folder with -C DIR");
+  EXPECT_EQ(wizard::ForAMessageBox("p: /d/desktop: Path/File access error (error 75): not a "
+                                   "regular file; start elsewhere"),
+            "p:\n/d/desktop:\nPath/File access error (error 75):\nnot a regular file;\nstart "
+            "elsewhere");
+}
+
 TEST(ListPath, IsTheListInTheWorkingDirectoryByItsFullPath) {
   const TempDir folder;
   {

@@ -37,6 +37,8 @@ done
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 grep -qx 'Exec=shortcut-wizard' "$entry" || fail "the desktop entry starts something else"
 grep -qx 'Icon=shortcut-wizard' "$entry" || fail "the desktop entry names another icon"
+# Menus start programs in the home folder: the entry says that is where its list is.
+grep -q '^Comment=.*home folder' "$entry" || fail "the desktop entry's comment names no folder"
 
 for program in shortcut-wizard wizard-replay; do
   [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
@@ -47,7 +49,8 @@ for program in shortcut-wizard wizard-replay; do
   [ "$program" = shortcut-wizard ] &&
     options+=$'\n'$("$prefix/bin/$program" add --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   for option in $options; do
-    sed 's/\\-/-/g' "$page" | grep -q -- "$option" || fail "$program.1 does not describe $option"
+    # Not a pipe into grep -q: under pipefail, sed killed by the early exit would fail the check.
+    grep -q -- "$option" <<<"$(sed 's/\\-/-/g' "$page")" || fail "$program.1 does not describe $option"
   done
 done
 

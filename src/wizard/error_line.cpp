@@ -12,11 +12,14 @@
 namespace wizard {
 namespace {
 
+constexpr const char* kWhereToStart =
+    "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+
 // What to do about the errors a list most often ends with; nothing for the others.
 const char* Hint(int error) {
   switch (error) {
     case platform::kFileNotFound:
-      return "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+      return kWhereToStart;
     case platform::kPermissionDenied:
       return "the list stayed locked by another program for 10 s, or the disk is read-only";
     case platform::kPathFileAccessError:
@@ -65,6 +68,28 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
     line.append(": ").append(hint);
   }
   return line;
+}
+
+std::string ListCheckLine(std::string_view program, std::string_view list_path, int error) {
+  std::string line = ListErrorLine(program, list_path, error);
+  if (Hint(error) != kWhereToStart) {
+    line.append(Hint(error) == nullptr ? ": " : "; ").append(kWhereToStart);
+  }
+  return line;
+}
+
+std::string ForAMessageBox(std::string_view line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool part_ends =
+        (line[i] == ':' || line[i] == ';') && i + 1 < line.size() && line[i + 1] == ' ';
+    text += line[i];
+    if (part_ends) {
+      text += '\n';
+      ++i;  // the blank
+    }
+  }
+  return text;
 }
 
 std::string LockWaitLine(std::string_view program, std::string_view list_path) {

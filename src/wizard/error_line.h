@@ -14,6 +14,13 @@ std::string ListPath();
 // The line for a run-time error on the list, without its line break.
 std::string ListErrorLine(std::string_view program, std::string_view list_path, int error);
 
+// The line when the window finds the list unusable before the first page: ListErrorLine, and
+// where to start the wizard when its hint does not say so already.
+std::string ListCheckLine(std::string_view program, std::string_view list_path, int error);
+
+// The line as a message box shows it: a line for each of its parts (broken after ": " and "; ").
+std::string ForAMessageBox(std::string_view line);
+
 // The line that says a wait for the list's lock goes on: "shortcut-wizard: waiting for the lock on
 // /home/ann/desktop, held by another program (at most 10 s)".
 std::string LockWaitLine(std::string_view program, std::string_view list_path);

@@ -504,8 +504,12 @@ TEST_F(WindowTest, LosingTheFocusReleasesAHeldButton) {
   ExpectExit(run, 0);
 }
 
-TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
+// The list is checked before the first page and again at "Finish": one removed while the pages
+// are open ends the run there, with the report over the screen.
+TEST_F(WindowTest, AListRemovedWhileThePagesAreOpenShowsTheReportOverTheScreenAndWaitsForAKey) {
+  WriteList(kList);
   WindowRun run(SmallDisplay(), folder_.Path());
+  fs::remove(folder_.Path() / "desktop");
   run.Click(kForwardX, kButtonY);
   run.Click(kForwardX, kButtonY);
   run.ExpectScreen("the icon page");
@@ -534,6 +538,49 @@ TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
                             platform::kFileNotFound) +
           "\n");
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
+}
+
+// Started where "Finish" could not add to the list, the program shows no page: a message box
+// and a line on stderr name the list and what to do, and the status is the error's number.
+TEST(WindowListCheck, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
+  struct Case {
+    const char* name;
+    bool folder_named_desktop;
+    int status;
+  };
+  const Case cases[] = {
+      {"no list", false, platform::kFileNotFound},
+      {"a folder named desktop", true, platform::kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir folder, output;
+    if (c.folder_named_desktop) {
+      fs::create_directory(folder / "desktop");
+    }
+    ChildOptions options;
+    options.folder = folder.Path().string();
+    options.env["DISPLAY"] = SmallDisplay();
+    options.env["SDL_AUDIODRIVER"] = "dummy";
+    options.stdout_path = (output / "stdout").string();
+    options.stderr_path = (output / "stderr").string();
+    ChildProcess wizard({WIZARD_APP}, options);
+    XScreen x(SmallDisplay());
+    const std::optional<Window> box =
+        x.FindShownWindowNamed("Shortcut Wizard: no list to add to", SecondsFromNow(kWaitSeconds));
+    ASSERT_TRUE(box.has_value()) << "no message box";
+    EXPECT_FALSE(x.FindShownWindowNamed("Shortcut Wizard", SecondsFromNow(0)).has_value())
+        << "a page was shown";
+    EXPECT_TRUE(wizard.Running()) << "the box did not wait to be closed";
+    const std::string line = wizard::ListCheckLine(
+        "shortcut-wizard", (fs::canonical(folder.Path()) / "desktop").string(), c.status);
+    EXPECT_EQ(output.Read("stderr"), line + "\n");
+    EXPECT_NE(line.find("-C DIR"), std::string::npos) << line;
+    x.SendDeleteWindow(*box);
+    EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), c.status);
+    EXPECT_EQ(output.Read("stdout"), "");
+    EXPECT_EQ(fs::exists(folder / "desktop"), c.folder_named_desktop) << "the list was created";
+  }
 }
 
 TEST_F(WindowTest, OpensAtTwiceTheScaleOnALargeScreenAndClicksLandOnTheScaledControls) {
@@ -702,6 +749,7 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir folder;
+    folder.Write("desktop", kList);
     ChildOptions options;
     options.folder = folder.Path().string();
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
