@@ -436,6 +436,61 @@ TEST_F(WindowTest, AShellSeesTheSignalThatEndedTheRunAndALoopStops) {
   }
 }
 
+// Puts the text on the display's clipboard, as another program's copy would; xclip serves one
+// paste, then ends.
+void CopyToClipboard(const std::string& display, const std::string& text) {
+  ChildOptions options;
+  options.env["DISPLAY"] = display;
+  options.input = text;
+  EXPECT_EQ(RunTool({"xclip", "-selection", "clipboard", "-loops", "1"}, options), 0);
+}
+
+// Ctrl+V and Shift+Insert in a field type the clipboard's first line as keys: the field shows
+// what typing it shows, keeps its length, and sounds the full-field tone once for a paste too
+// long for it. Outside a field a paste does nothing.
+TEST_F(WindowTest, APasteTypesTheClipboardsFirstLineIntoTheField) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing the command line");
+  CopyToClipboard(SmallDisplay(), "C:\\TOOLS\\EDIT.COM /x\r\nnot this line");
+  run.Key("ctrl+v", "");
+  run.AddToScript("type C:\\TOOLS\\EDIT.COM /x\n");
+  run.ExpectScreen("the command line pasted");
+  run.Key("Return", "enter");
+  run.Click(kForwardX, kButtonY);
+
+  run.Click(kFieldX, kNameFieldY);
+  run.ExpectScreen("editing the name");
+  // Sixty characters into the ten of the name field: the first ten, and one tone.
+  CopyToClipboard(SmallDisplay(), "Editor 1.0" + std::string(50, 'x'));
+  run.Key("shift+Insert", "");
+  run.AddToScript("type Editor 1.0\n");
+  run.ExpectScreen("the name pasted");
+  run.Key("Return", "enter");
+  run.Click(kForwardX, kButtonY);
+
+  run.ExpectScreen("the icon page");
+  CopyToClipboard(SmallDisplay(), "NOT.ICO");
+  run.Key("ctrl+v", "");
+  run.ExpectScreen("the icon page after a paste outside the field");
+  run.Click(kFieldX, kIconFieldY);
+  run.Type("I");
+  run.Key("Return", "enter");
+  run.ExpectScreen("the icon path typed");
+  run.Click(kForwardX, kButtonY);
+
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("desktop"),
+            kList + "200,160,\"I\",\"Editor 1.0\",\"C:\\TOOLS\\EDIT.COM /x\",0\r\n");
+  const std::string tone = Read("tone.raw");
+  std::vector<int16_t> samples(tone.size() / 2);
+  std::memcpy(samples.data(), tone.data(), samples.size() * 2);
+  const SquareWave wave = MeasureSquareWave(samples, 48000);
+  ASSERT_TRUE(wave.found) << "no tone was played";
+  EXPECT_NEAR(wave.duration_ms, 27.5, 0.5) << "more than one tone";
+}
+
 // The entry field reads no mouse, and a click made during the entry is not played back after it:
 // "Cancel" clicked while typing, the pointer moved away, Enter: the wizard stays on the page.
 TEST_F(WindowTest, ACancelClickedDuringAnEntryIsNotPlayedBackAfterIt) {

@@ -220,6 +220,10 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
       return;
     case EventAction::kModifierPress:
     case EventAction::kKeyPress:
+      if (IsPasteKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+        Paste(machine);
+        return;
+      }
       if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
         machine.keyboard.keys.push_back(std::move(*key));
       }
@@ -252,6 +256,15 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
       break;
     default:
       break;
+  }
+}
+
+void SdlHost::Paste(Machine& machine) {
+  // Outside an entry the page passes over the keys, as over any typed text.
+  char* text = SDL_GetClipboardText();  // an empty text when there is none
+  if (text != nullptr) {
+    QueuePaste(machine.keyboard, PasteCodes(text));
+    SDL_free(text);
   }
 }
 

@@ -58,6 +58,8 @@ class SdlHost : public Host {
   // whether there was any.
   bool TakeEvents(Machine& machine, int wait_ms);
   void Handle(Machine& machine, const SDL_Event& event);
+  // Ctrl+V or Shift+Insert: the clipboard's first line into the key queue, as typed keys.
+  void Paste(Machine& machine);
   // An event while the report waits: true for the key that answers it.
   bool TakeReportEvent(const SDL_Event& event);
   int IdleWaitMs();
