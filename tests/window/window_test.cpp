@@ -1,8 +1,10 @@
 // The desktop window driven as a person would: real X input through XTest (xdotool without
 // --window), the screen read back from the X server and compared with the headless backend's
 // picture after the same steps. Each test runs on its own Xvfb (see run_window_tests.sh).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -593,6 +595,53 @@ TEST_F(WindowTest, AListRemovedWhileThePagesAreOpenShowsTheReportOverTheScreenAn
                             platform::kFileNotFound) +
           "\n");
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
+}
+
+// An empty list passes the look before the first page and ends the run at "Finish" (62); so
+// does a list another program keeps locked (70), after a line that says the wizard waits for it.
+// Each ends with the report in the window and its line on stderr.
+TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
+  struct Case {
+    const char* name;
+    const char* list;
+    bool locked;
+    int status;
+  };
+  const Case cases[] = {
+      {"an empty list", "", false, platform::kInputPastEndOfFile},
+      {"a list locked by another program", kList.c_str(), true, platform::kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteList(c.list);
+    const std::string path = (fs::canonical(folder_.Path()) / "desktop").string();
+    const int lock = c.locked ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.locked) {
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    WindowRun run(SmallDisplay(), folder_.Path());
+    run.Click(kForwardX, kButtonY);
+    run.Click(kForwardX, kButtonY);
+    run.ExpectScreen("the icon page");
+    run.Click(kForwardX, kButtonY);  // "Finish"
+    // Keep pressing until a key answers the report, which comes after the lock's 10 s.
+    std::optional<int> status;
+    const Deadline deadline = SecondsFromNow(25);
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+      run.Key("space", "");
+      status = run.Wizard().WaitForExit(MillisecondsFromNow(200));
+    }
+    if (lock >= 0) {
+      ::close(lock);
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Read("stdout"), "");
+    const std::string waiting =
+        c.locked ? wizard::LockWaitLine("shortcut-wizard", path) + "\n" : "";
+    EXPECT_EQ(Read("stderr"),
+              waiting + wizard::ListErrorLine("shortcut-wizard", path, c.status) + "\n");
+    EXPECT_EQ(Read("desktop"), c.list);
+  }
 }
 
 // Started where "Finish" could not add to the list, the program shows no page: a message box
