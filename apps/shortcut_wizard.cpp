@@ -52,7 +52,8 @@ std::string WindowHelp() {
          "\n"
          "In the window: click into a field and type, Enter ends the entry, Backspace deletes.\n"
          "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
-         "window ends without writing. Alt+Enter toggles full screen.\n"
+         "window ends without writing. Alt+Enter toggles full screen. Before the first page the\n"
+         "window checks that the list can be read and written, and shows no page when not.\n"
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
          "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
@@ -95,6 +96,27 @@ int EndBySignal(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
   return 128 + signal_number;  // only if the signal is blocked
+}
+
+// The pages in the window, after a look at the list: no page is shown for a list that "Finish"
+// could not add to.
+int RunWindow() {
+  if (const int error = wizard::CheckListBeforePages()) {
+    const std::string line = wizard::ListCheckLine(kProgram, wizard::ListPath(), error);
+    std::cerr << line << '\n';
+    platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
+    return error;
+  }
+  int status = 0;
+  int ending_signal = 0;
+  {
+    platform::sdl::SdlHost host;
+    status = RunWizard(host);
+    // Without a display the host has said why already; the error's number is no list's.
+    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(kProgram, status);
+    ending_signal = host.EndingSignal();
+  }
+  return ending_signal != 0 ? EndBySignal(ending_signal) : status;
 }
 
 }  // namespace
@@ -152,21 +174,5 @@ int main(int argc, char** argv) {
     return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
 
-  // No page is shown for a list that "Finish" could not add to.
-  if (const int error = wizard::CheckListBeforePages()) {
-    const std::string line = wizard::ListCheckLine(kProgram, wizard::ListPath(), error);
-    std::cerr << line << '\n';
-    platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
-    return error;
-  }
-  int status = 0;
-  int ending_signal = 0;
-  {
-    platform::sdl::SdlHost host;
-    status = RunWizard(host);
-    // Without a display the host has said why already; the error's number is no list's.
-    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(kProgram, status);
-    ending_signal = host.EndingSignal();
-  }
-  return ending_signal != 0 ? EndBySignal(ending_signal) : status;
+  return RunWindow();
 }
