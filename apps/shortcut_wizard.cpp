@@ -50,7 +50,8 @@ std::string WindowHelp() {
   return std::string(kList) +
          "\n"
          "\n"
-         "In the window: click into a field and type, Enter ends the entry, Backspace deletes.\n"
+         "In the window: click into a field and type, Enter ends the entry, Backspace deletes,\n"
+         "Ctrl+V or Shift+Insert types the clipboard's first line.\n"
          "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
          "window ends without writing. Alt+Enter toggles full screen. Before the first page the\n"
          "window checks that the list can be read and written, and shows no page when not.\n"
