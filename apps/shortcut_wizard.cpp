@@ -3,15 +3,21 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/null_host.h"
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_host.h"
 #include "wizard/add_shortcut.h"
 #include "wizard/check_list.h"
+#include "wizard/error_line.h"
+#include "wizard/list_access.h"
 #include "wizard/pages.h"
 #include "wizard/startup.h"
 
@@ -27,6 +33,7 @@ using wizard::TextRefusal;
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr const char* kProgram = "shortcut-wizard";
 
 const char* const kList =
     "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
@@ -36,25 +43,28 @@ const char* const kList =
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
     "the number of the error that ended the run, for example 53 no list, 62 an empty list or one\n"
-    "that ends inside a record, 70 the list locked by another wizard for 10 s or no permission,\n"
-    "75 the list not writable, 61 the disk full.";
+    "that ends inside a record, 70 the list locked by another program for 10 s or on a read-only\n"
+    "file system, 75 no permission to read and write the list or not a regular file, 61 the disk\n"
+    "full. One line on stderr names the list and the error.";
 
 std::string WindowHelp() {
   return std::string(kList) +
          "\n"
          "\n"
-         "In the window: click into a field and type, Enter ends the entry, Backspace deletes.\n"
+         "In the window: click into a field and type, Enter ends the entry, Backspace deletes,\n"
+         "Ctrl+V or Shift+Insert types the clipboard's first line.\n"
          "\"Next >\" moves on; \"Finish\" appends the record. \"Cancel\", Escape or closing the\n"
-         "window ends without writing. Alt+Enter toggles full screen.\n"
+         "window ends without writing. Alt+Enter toggles full screen. Before the first page the\n"
+         "window checks that the list can be read and written, and shows no page when not.\n"
          "\n"
          "Without a window (more in \"shortcut-wizard add --help\" and \"check --help\"):\n"
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard check -C /srv/desk\n"
          "\n"
-         "Exit status: 0 after Finish, Cancel, Escape or a closed window; 2 for a bad command\n"
-         "line; 5 without a display (wizard-replay runs the same pages from a script without\n"
-         "one); otherwise\n" +
+         "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
+         "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
+         "display (wizard-replay runs the same pages from a script without one); otherwise\n" +
          kErrorStatuses;
 }
 
@@ -98,6 +108,47 @@ std::string CheckHelp() {
          kErrorStatuses;
 }
 
+// The first argument, in the order typed, that the command line did not expect; CLI11's own
+// message lists them last first.
+std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
+  const std::vector<std::string> extras = app.remaining(true);
+  for (int i = 1; i < argc; ++i) {
+    if (std::find(extras.begin(), extras.end(), argv[i]) != extras.end()) {
+      return argv[i];
+    }
+  }
+  return extras.empty() ? "" : extras.front();
+}
+
+// Ctrl+C and SIGTERM end a run as "Cancel" does; once the window is gone, the process ends by the
+// same signal, so that a shell sees 130 or 143 and a loop around the program stops.
+int EndBySignal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+  return 128 + signal_number;  // only if the signal is blocked
+}
+
+// The pages in the window, after a look at the list: no page is shown for a list that "Finish"
+// could not add to.
+int RunWindow() {
+  if (const int error = wizard::CheckListBeforePages()) {
+    const std::string line = wizard::ListCheckLine(kProgram, wizard::ListPath(), error);
+    std::cerr << line << '\n';
+    platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
+    return error;
+  }
+  int status = 0;
+  int ending_signal = 0;
+  {
+    platform::sdl::SdlHost host;
+    status = RunWizard(host);
+    // Without a display the host has said why already; the error's number is no list's.
+    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(kProgram, status);
+    ending_signal = host.EndingSignal();
+  }
+  return ending_signal != 0 ? EndBySignal(ending_signal) : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +186,10 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    std::cerr << kProgram << ": unexpected argument \"" << FirstUnexpected(app, argc, argv)
+              << "\"; see " << kProgram << " --help\n";
+    return kUsageStatus;
   } catch (const CLI::ParseError& error) {
     // Help and version are successes; every other parse error is a bad command line.
     return app.exit(error) == 0 ? 0 : kUsageStatus;
@@ -146,6 +201,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  wizard::SayWhenWaitingForTheLock(kProgram);
   if (add->parsed()) {
     if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
       const char* const options[] = {"--command", "--name", "--icon"};
@@ -157,12 +213,11 @@ int main(int argc, char** argv) {
       return wizard::RunAddCommand("shortcut-wizard add", texts, rules);
     }
     platform::NullHost host;
-    return AddShortcut(host, texts);
+    return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
   if (check->parsed()) {
     return wizard::RunCheckCommand("shortcut-wizard check");
   }
 
-  platform::sdl::SdlHost host;
-  return RunWizard(host);
+  return RunWindow();
 }

@@ -13,6 +13,7 @@
 #include "platform/error_numbers.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script_file.h"
+#include "wizard/error_line.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
@@ -34,8 +35,10 @@ const char* const kFooter =
     "used up); 2 for a bad command line or script (a line may have 16 MiB), a shot that cannot\n"
     "be saved, a trace that cannot be written, or a program still waiting 10 s after the\n"
     "script; otherwise the number of the error that ended the run, for example 14 memory ran\n"
-    "out, 53 no list, 62 an empty list or one that ends inside a record, 70 the list locked by\n"
-    "another wizard for 10 s or no permission, 75 the list not writable.";
+    "out, 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
+    "list locked by another program for 10 s or on a read-only file system, 75 no permission to\n"
+    "read and write the list or not a regular file. The report goes to stdout, and one line on\n"
+    "stderr names the list and the error.";
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
@@ -96,8 +99,9 @@ int Replay(int argc, char** argv) {
   options.stdin_keys = stdin_keys;
   options.skip_idle_passes = true;
 
+  wizard::SayWhenWaitingForTheLock("wizard-replay");
   platform::headless::HeadlessHost host(std::move(steps), options);
-  const int status = RunWizard(host);
+  const int status = wizard::WithListErrorLine("wizard-replay", RunWizard(host));
   for (const std::string& failure : host.Failures()) {
     std::cerr << "wizard-replay: " << failure << '\n';
   }

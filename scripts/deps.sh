@@ -14,6 +14,7 @@ TEST_PACKAGES=(
   jq valgrind                   # bench/run's figures; the instruction count of a page draw
   strace                        # the crash tests, which end the replay at each system call
   desktop-file-utils            # the install test's check of the desktop entry
+  xclip                         # the window test that pastes through the real clipboard
 )
 
 # ensure_packages [runtime]: every package, or with "runtime" only the run-time set.

@@ -50,7 +50,7 @@ AddRun AddIn(const std::string& list, const ShortcutTexts& texts, const FinishRu
   const TempDir folder;
   WriteBytes(folder.File("desktop"), list);
   const WorkingDirectory inside(folder.Path());
-  platform::QuietHost host;
+  platform::NullHost host;
   AddRun run{0, {}, ""};
   run.status = wizard::AddShortcut(host, texts, rules, run.outcome);
   run.list_after = ReadBytes(folder.File("desktop")).value_or("(unreadable)");
@@ -156,7 +156,7 @@ TEST(AddOnce, TwoRunsRacingAppendOneRecord) {
       options.folder = folder.Path();
       runs.push_back(ChildProcess::Fork(
           [] {
-            platform::QuietHost host;
+            platform::NullHost host;
             FinishOutcome outcome;
             return wizard::AddShortcut(host, kTexts, FinishRules{true, false}, outcome);
           },

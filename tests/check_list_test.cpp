@@ -52,7 +52,7 @@ int FinishOnACopy(const std::string& list) {
   const TempDir folder;
   WriteBytes(folder.File("desktop"), list);
   const WorkingDirectory inside(folder.Path());
-  platform::QuietHost host;
+  platform::NullHost host;
   return wizard::AddShortcut(host, wizard::ShortcutTexts{"CMD", "NAME", "ICON"});
 }
 

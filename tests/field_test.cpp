@@ -210,6 +210,25 @@ TEST_F(EditFieldTest, KeysRedrawsAndTones) {
        true,
        "a",
        {"key 97", command_area, kTone, "key 27", kTone, "key 13", command_area}},
+      {"a paste longer than the room left fills the field with one tone; a key after it "
+       "sounds its own",
+       kNameField,
+       Keys("abc") + std::vector<Key>{platform::kPasteBegins} + Keys("de\"fghijklmn") +
+           std::vector<Key>{platform::kPasteEnds, CharacterKey('z'), kEnterKey},
+       true, "abcdefghij",
+       TypedEvents("abc", name_area) + std::vector<std::string>{"key 0 240"} +
+           TypedEvents("de", name_area) + std::vector<std::string>{"key 34"} +
+           TypedEvents("fghij", name_area) +
+           std::vector<std::string>{kTone, "key 107", "key 108", "key 109", "key 110", "key 0 241",
+                                    "key 122", kTone, "key 13", name_area}},
+      {"a paste into a full field sounds once",
+       {110, 180, 38, 1},
+       {CharacterKey('a'), platform::kPasteBegins, CharacterKey('b'), CharacterKey('c'),
+        platform::kPasteEnds, kEnterKey},
+       true,
+       "a",
+       {"key 97", command_area, kTone, "key 0 240", "key 98", kTone, "key 99", "key 0 241",
+        "key 13", command_area}},
       {"Backspace on a full field removes a character and sounds nothing",
        {110, 180, 38, 2},
        {CharacterKey('a'), CharacterKey('b'), kBackspaceKey, CharacterKey('c'), kEnterKey},

@@ -37,6 +37,8 @@ done
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 grep -qx 'Exec=shortcut-wizard' "$entry" || fail "the desktop entry starts something else"
 grep -qx 'Icon=shortcut-wizard' "$entry" || fail "the desktop entry names another icon"
+# Menus start programs in the home folder: the entry says that is where its list is.
+grep -q '^Comment=.*home folder' "$entry" || fail "the desktop entry's comment names no folder"
 
 for program in shortcut-wizard wizard-replay; do
   [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
@@ -63,4 +65,27 @@ last=$(tail -n 1 "$work/run/desktop")
 [ "$last" = $'500,460,"C:\\ICONS\\CHESS.ICO","Chess","C:\\GAMES\\CHESS\\CHESS.EXE /EASY",0\r' ] ||
   fail "the demo appended: $last"
 [ -f "$work/run/shots/page-3-icon.png" ] || fail "the demo took no pictures"
+# The replay's manual page example runs as written, in a shell, with the installed programs.
+page=$prefix/share/man/man1/wizard-replay.1
+example=$(sed -n '/^\.SH EXAMPLES/,/^\.SH/p' "$page" | sed -n '/^\.nf/,/^\.fi/{/^\.[nf][fi]$/d;p;}' |
+  sed -n '1,/^tail /p' | sed 's/\\-/-/g; s/\\e/\\/g')
+printed=$(cd "$work" && TMPDIR=$work PATH=$prefix/bin:$PATH bash -euo pipefail -c "$example") ||
+  fail "the example of wizard-replay.1 failed: $example"
+# The record ends in CR LF, as every record does.
+[ "$(tail -n 1 <<<"$printed")" = $'200,160,"shortcut","Editor","EDIT.COM",0\r' ] ||
+  fail "the example of wizard-replay.1 printed: $printed"
+ls "$work"/tmp.*/shots/final.png >/dev/null || fail "the example of wizard-replay.1 took no picture"
+grep -q '^200,160,"shortcut","Editor","EDIT.COM",0$' "$page" ||
+  fail "wizard-replay.1 shows another record than its example appends"
+
+# The exit statuses the pages give for the lock, a read-only file system and no permission.
+for program in shortcut-wizard wizard-replay; do
+  page=$prefix/share/man/man1/$program.1
+  text=$(sed 's/\\-/-/g' "$page" | tr '\n' ' ')
+  for phrase in "70 the list locked by another program for 10 seconds or a read-only file system" \
+    "75 no permission to read and write the list or not a regular file"; do
+    grep -qF "$phrase" <<<"$text" || fail "$program.1 does not say: $phrase"
+  done
+done
+
 echo "install_test: all installed files check out"

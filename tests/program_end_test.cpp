@@ -10,6 +10,7 @@
 #include "platform/program_end.h"
 #include "replay_process.h"
 #include "temp_dir.h"
+#include "wizard/error_line.h"
 
 using namespace platform;
 
@@ -150,7 +151,11 @@ TEST(RunTimeError, AMissingDesktopGivesTheExactReportAndStatus53) {
   EXPECT_EQ(result.status, 53);
   EXPECT_TRUE(IsReport(result.out, "File not found")) << testing::PrintToString(result.out);
   EXPECT_EQ(result.out, ErrorReport(53));  // the same bytes as the in-process report
-  EXPECT_EQ(result.err, "");
+  // And one plain line on stderr that names the list.
+  EXPECT_EQ(result.err, wizard::ListErrorLine(
+                            "wizard-replay",
+                            (std::filesystem::canonical(dir.Path()) / "desktop").string(), 53) +
+                            "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "desktop"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -51,7 +51,8 @@ class Host {
   // its pointer; the driver's position and buttons are unchanged.
   virtual void SetPointerVisible(bool visible) = 0;
 
-  // The run-time error report: writes its bytes to standard output (and may show them).
+  // The run-time error report: shows its bytes where the host has a console, or writes them to
+  // the host's report stream. The programs name the error on stderr themselves.
   virtual void WriteReport(std::string_view bytes) = 0;
   // Whether the report should wait for a key, and that wait: a short pause, every key typed so far
   // dropped (machine.keyboard included), then one key awaited and not echoed.

@@ -85,4 +85,15 @@ std::string PollKey(Machine& machine) {
   return key;
 }
 
+void QueuePaste(KeyboardQueue& queue, std::string_view codes) {
+  if (codes.empty()) {
+    return;
+  }
+  queue.keys.push_back(kPasteBegins);
+  for (const char code : codes) {
+    queue.keys.push_back(CharacterKey(static_cast<uint8_t>(code)));
+  }
+  queue.keys.push_back(kPasteEnds);
+}
+
 }  // namespace platform

@@ -58,6 +58,15 @@ struct KeyboardQueue {
   std::deque<Key> keys;
 };
 
+// Not keys of the keyboard: the host puts them around the keys of a paste, so that the entry field
+// sounds a full field once for the whole paste, not once a character. A reader with no use for
+// them passes over them as over any key it does not know.
+inline const Key kPasteBegins = ExtendedKey(0xF0);
+inline const Key kPasteEnds = ExtendedKey(0xF1);
+
+// Queues the codes as typed keys, between kPasteBegins and kPasteEnds; nothing when there are none.
+void QueuePaste(KeyboardQueue& queue, std::string_view codes);
+
 // Returns at once: the empty string when no key is queued, else the oldest key.
 std::string PollKey(Machine& machine);
 

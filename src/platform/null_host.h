@@ -1,8 +1,7 @@
 // The host of a run that shows nothing and reads no input, such as appending a record from the
-// command line: no display, no keys, no sound, and the error report on standard output.
+// command line: no display, no keys, no sound, and no report: the program names the error on
+// stderr, and standard output stays empty.
 #pragma once
-
-#include <cstdio>
 
 #include "platform/host.h"
 #include "platform/program_end.h"
@@ -27,23 +26,13 @@ class NullHost : public Host {
   }
   void StopTone() override {}
   void SetPointerVisible(bool visible) override { (void)visible; }
-  void WriteReport(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-  }
+  void WriteReport(std::string_view bytes) override { (void)bytes; }
   // Nobody is there to press a key.
   bool IsConsole() override { return false; }
   void WaitForAnyKey(Machine& machine) override { (void)machine; }
 
  private:
   RealClock clock_;
-};
-
-// A NullHost that writes no report either: for commands that say what went wrong in a line of
-// their own.
-class QuietHost final : public NullHost {
- public:
-  void WriteReport(std::string_view bytes) override { (void)bytes; }
 };
 
 }  // namespace platform

@@ -75,10 +75,18 @@ void EditField(Machine& machine, int16_t x, int16_t y, int16_t& width, int16_t m
   int16_t cursor_x = static_cast<int16_t>(x + 3);
   DrawText(machine, "_", cursor_x, static_cast<int16_t>(y + 3), kBlack);
 
+  // A paste that does not fit sounds the tone once: a long one must not beep for seconds.
+  bool in_paste = false;
+  bool toned_in_paste = false;
   for (;;) {
     std::string key;
     while (key.empty()) {
       key = PollKey(machine);
+    }
+    if (key == platform::kPasteBegins || key == platform::kPasteEnds) {
+      in_paste = key == platform::kPasteBegins;
+      toned_in_paste = false;
+      continue;
     }
     if (key.size() == 1 && key[0] == kBackspace && !result.empty()) {
       result.pop_back();
@@ -91,8 +99,9 @@ void EditField(Machine& machine, int16_t x, int16_t y, int16_t& width, int16_t m
       result += key;
       RedrawFieldText(machine, x, y, width, result, true);
     }
-    if (static_cast<int>(result.size()) == max_length) {
+    if (static_cast<int>(result.size()) == max_length && !toned_in_paste) {
       PlayTone(machine, kFullFieldToneHz, kFullFieldToneTicks);
+      toned_in_paste = in_paste;
     }
   }
   RedrawFieldText(machine, x, y, width, result, false);

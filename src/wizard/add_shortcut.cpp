@@ -79,7 +79,7 @@ int AddShortcut(platform::Host& host, const ShortcutTexts& texts, const FinishRu
 }
 
 int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const FinishRules& rules) {
-  platform::QuietHost host;
+  platform::NullHost host;
   FinishOutcome outcome;
   const int status = AddShortcut(host, texts, rules, outcome);
   if (status != 0) {

@@ -103,7 +103,7 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
 
 ListCheck CheckList(platform::FileSystem& fs) {
   ListCheck check;
-  platform::QuietHost host;
+  platform::NullHost host;
   ListProgress progress;
   check.status = RunProgram(host, fs, [&](Machine& machine) {
     // As "Finish" does: a list that another program changes while it is read, which may be its

@@ -4,17 +4,22 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
+#include "platform/files/file_lock.h"
 #include "platform/program_end.h"
 
 namespace wizard {
 namespace {
 
+constexpr const char* kWhereToStart =
+    "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+
 // What to do about the errors a list most often ends with; nothing for the others.
 const char* Hint(int error) {
   switch (error) {
     case platform::kFileNotFound:
-      return "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+      return kWhereToStart;
     case platform::kPermissionDenied:
       return "the list stayed locked by another program for 10 s, or the disk is read-only";
     case platform::kPathFileAccessError:
@@ -23,12 +28,27 @@ const char* Hint(int error) {
       return "the list is empty or ends inside a record";
     case platform::kDiskFull:
       return "the disk is full";
+    case platform::kDeviceIoError:
+      return "a device error, or the list kept changing for 10 s";
     default:
       return nullptr;
   }
 }
 
+const char* lock_waiting_program = "";
+
+void SayWaitingForTheLock(const std::string& name) {
+  (void)name;  // always the list's
+  const std::string line = LockWaitLine(lock_waiting_program, ListPath()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace
+
+void SayWhenWaitingForTheLock(const char* program) {
+  lock_waiting_program = program;
+  platform::SetLockWaitNotice(&SayWaitingForTheLock);
+}
 
 std::string ListPath() {
   std::string directory(PATH_MAX, '\0');
@@ -48,6 +68,42 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
     line.append(": ").append(hint);
   }
   return line;
+}
+
+std::string ListCheckLine(std::string_view program, std::string_view list_path, int error) {
+  std::string line = ListErrorLine(program, list_path, error);
+  if (Hint(error) != kWhereToStart) {
+    line.append(Hint(error) == nullptr ? ": " : "; ").append(kWhereToStart);
+  }
+  return line;
+}
+
+std::string ForAMessageBox(std::string_view line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool part_ends =
+        (line[i] == ':' || line[i] == ';') && i + 1 < line.size() && line[i + 1] == ' ';
+    text += line[i];
+    if (part_ends) {
+      text += '\n';
+      ++i;  // the blank
+    }
+  }
+  return text;
+}
+
+std::string LockWaitLine(std::string_view program, std::string_view list_path) {
+  std::string line;
+  line.append(program).append(": waiting for the lock on ").append(list_path);
+  return line.append(", held by another program (at most 10 s)");
+}
+
+int WithListErrorLine(std::string_view program, int status) {
+  if (status != 0) {
+    const std::string line = ListErrorLine(program, ListPath(), status) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return status;
 }
 
 }  // namespace wizard

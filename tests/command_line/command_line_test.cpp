@@ -8,12 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/program_end.h"
 #include "replay_process.h"
 #include "temp_dir.h"
+#include "wizard/error_line.h"
 
 namespace {
 
@@ -34,6 +38,14 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The stderr line for an error on the list in `folder`, with its line break.
+std::string ListLine(const TempDir& folder, int error,
+                     const std::string& program = "shortcut-wizard") {
+  return wizard::ListErrorLine(program, (fs::canonical(folder.Path()) / "desktop").string(),
+                               error) +
+         "\n";
+}
+
 TEST_F(CommandLine, HelpVersionAndBadOptions) {
   struct Case {
     const char* program;
@@ -47,7 +59,10 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
        {"--help"},
        0,
        {"Usage: shortcut-wizard", "-C,--directory DIR", "\"desktop\"", "Exit status: 0",
-        "53 no list", "Escape", "Alt+Enter", "add", "shortcut-wizard add --once -C",
+        "53 no list",
+        "70 the list locked by another program for 10 s or on a read-only\nfile system",
+        "75 no permission to read and write the list or not a regular file", "130 after Ctrl+C",
+        "143 after SIGTERM", "Escape", "Alt+Enter", "add", "shortcut-wizard add --once -C",
         "shortcut-wizard add --dry-run", "shortcut-wizard check -C"},
        {}},
       {WIZARD_APP,
@@ -67,13 +82,26 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
       {WIZARD_APP, {"--version"}, 0, {"shortcut-wizard " WIZARD_VERSION "\n"}, {}},
       {WIZARD_APP, {"--frobnicate"}, 2, {}, {"--frobnicate"}},
       {WIZARD_APP, {"extra"}, 2, {}, {"extra"}},
+      // A mistyped command: the program, then the first argument it did not expect.
+      {WIZARD_APP,
+       {"ad", "--command", "A", "--name", "N"},
+       2,
+       {},
+       {"shortcut-wizard: unexpected argument \"ad\"; see shortcut-wizard --help\n"}},
+      {WIZARD_APP,
+       {"add", "--command", "A", "--name", "N", "x", "y"},
+       2,
+       {},
+       {"shortcut-wizard: unexpected argument \"x\""}},
       {WIZARD_APP, {"add", "--name", "X"}, 2, {}, {"--command"}},
       {WIZARD_APP, {"-C"}, 2, {}, {"--directory: 1 required DIR missing"}},
       {WIZARD_APP, {"-C", "no-such-folder"}, 2, {}, {"no-such-folder: cannot work there"}},
       {WIZARD_REPLAY,
        {"--help"},
        0,
-       {"Usage: wizard-replay", "SCRIPT", "\"desktop\"", "Exit status: 0", "53 no list", "Escape"},
+       {"Usage: wizard-replay", "SCRIPT", "\"desktop\"", "Exit status: 0", "53 no list",
+        "70 the\nlist locked by another program for 10 s or on a read-only file system",
+        "75 no permission to\nread and write the list or not a regular file", "Escape"},
        {}},
       {WIZARD_REPLAY, {"--version"}, 0, {"wizard-replay " WIZARD_VERSION "\n"}, {}},
       {WIZARD_REPLAY, {"--frobnicate", "script"}, 2, {}, {"--frobnicate"}},
@@ -241,18 +269,18 @@ TEST_F(CommandLine, AddWorksOnTheListOfTheFolderGivenAndEndsWithTheErrorsOfFinis
       ::close(lock);
     }
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_EQ(result.out, "");
     if (c.status == 0) {
-      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "");
       EXPECT_EQ(lists.Read("desktop"), kList + "200,160,\"shortcut\",\"Edit\",\"EDIT\",0\r\n");
     } else {
-      // The run's error report, as the window and the replay write it, and no list made or changed.
-      EXPECT_EQ(result.out, platform::ErrorReport(c.status));
+      // One line on stderr that names the list, and no list made or changed.
+      EXPECT_TRUE(Contains(result.err, ListLine(lists, c.status))) << result.err;
       EXPECT_EQ(fs::exists(lists / "desktop"), c.list);
       if (c.list) {
         EXPECT_EQ(lists.Read("desktop"), kList);
       }
     }
-    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::is_empty(start.Path()));
   }
 }
@@ -346,6 +374,107 @@ TEST_F(CommandLine, OnceDryRunAndCheckSayWhatTheyFound) {
     EXPECT_EQ(result.err, with_path(c.err));
     EXPECT_EQ(lists.Read("desktop"), c.list_after.empty() ? c.list : c.list_after);
   }
+}
+
+// Every run-time error on the list is one line on stderr that names it, from "add" and from the
+// replay: "add" writes nothing on stdout, the replay its report there as before. All runs go at
+// once, so that the two that wait out the lock wait together.
+TEST_F(CommandLine, AnErrorOnTheListIsOneLineOnStderrFromAddAndFromTheReplay) {
+  struct Case {
+    const char* name;
+    int status;
+    enum List { kNone, kEmpty, kFolder, kLocked } list;
+  };
+  const Case cases[] = {
+      {"no list", platform::kFileNotFound, Case::kNone},
+      {"an empty list", platform::kInputPastEndOfFile, Case::kEmpty},
+      {"a folder named desktop", platform::kPathFileAccessError, Case::kFolder},
+      {"a list locked by another program", platform::kPermissionDenied, Case::kLocked},
+  };
+  const TempDir scripts;
+  // "Next >", "Next >", "Finish".
+  const std::string finish =
+      scripts.Write("finish", "click 380 298\nclick 380 298\nclick 380 298\n");
+  struct Run {
+    const Case* c;
+    bool replay;
+    std::unique_ptr<TempDir> folder;
+    std::unique_ptr<ChildProcess> process;
+  };
+  std::vector<Run> runs;
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    for (const bool replay : {false, true}) {
+      auto folder = std::make_unique<TempDir>();
+      if (c.list == Case::kEmpty) {
+        folder->Write("desktop", "");
+      } else if (c.list == Case::kFolder) {
+        fs::create_directory(*folder / "desktop");
+      } else if (c.list == Case::kLocked) {
+        folder->Write("desktop", kList);
+        locks.push_back(::open((*folder / "desktop").c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_EQ(::flock(locks.back(), LOCK_EX), 0);
+      }
+      ChildOptions options;
+      options.folder = folder->Path().string();
+      options.stdout_path = (scripts / (std::to_string(runs.size()) + ".out")).string();
+      options.stderr_path = (scripts / (std::to_string(runs.size()) + ".err")).string();
+      const std::vector<std::string> argv =
+          replay ? std::vector<std::string>{WIZARD_REPLAY, finish}
+                 : std::vector<std::string>{WIZARD_APP, "add", "--command", "C", "--name", "N"};
+      auto process = std::make_unique<ChildProcess>(argv, options);
+      runs.push_back({&c, replay, std::move(folder), std::move(process)});
+    }
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& run = runs[i];
+    SCOPED_TRACE(std::string(run.c->name) + (run.replay ? ", the replay" : ", add"));
+    EXPECT_EQ(run.process->WaitForExit(SecondsFromNow(30)), run.c->status);
+    const std::string out = scripts.Read(std::to_string(i) + ".out");
+    const std::string err = scripts.Read(std::to_string(i) + ".err");
+    EXPECT_EQ(out, run.replay ? platform::ErrorReport(run.c->status) : "");
+    const std::string line =
+        ListLine(*run.folder, run.c->status, run.replay ? "wizard-replay" : "shortcut-wizard");
+    // The wait for the lock has a line of its own before.
+    const std::string waiting =
+        run.c->list == Case::kLocked
+            ? wizard::LockWaitLine(run.replay ? "wizard-replay" : "shortcut-wizard",
+                                   (fs::canonical(run.folder->Path()) / "desktop").string()) +
+                  "\n"
+            : "";
+    EXPECT_EQ(err, waiting + line);
+  }
+  for (const int lock : locks) {
+    ::close(lock);
+  }
+}
+
+// A wait for the lock says so on stderr after a second and goes on; the record goes in once the
+// other program lets go.
+TEST_F(CommandLine, AWaitForTheLockIsSaidOnStderrAndEndsWhenTheLockIsLetGo) {
+  const TempDir folder, output;
+  folder.Write("desktop", kList);
+  const int lock = ::open((folder / "desktop").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ChildOptions options;
+  options.folder = folder.Path().string();
+  options.stdout_path = (output / "out").string();
+  options.stderr_path = (output / "err").string();
+  ChildProcess add({WIZARD_APP, "add", "--command", "C", "--name", "N"}, options);
+  const std::string waiting =
+      wizard::LockWaitLine("shortcut-wizard", (fs::canonical(folder.Path()) / "desktop").string()) +
+      "\n";
+  const Deadline deadline = SecondsFromNow(9);
+  while (output.Read("err").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(output.Read("err"), waiting);
+  EXPECT_TRUE(add.Running()) << "it did not wait on after saying so";
+  ::close(lock);
+  EXPECT_EQ(add.WaitForExit(SecondsFromNow(10)), 0);
+  EXPECT_EQ(output.Read("err"), waiting);
+  EXPECT_EQ(output.Read("out"), "");
+  EXPECT_EQ(folder.Read("desktop"), kList + "200,160,\"shortcut\",\"N\",\"C\",0\r\n");
 }
 
 }  // namespace

@@ -104,6 +104,45 @@ TEST(CodePage437FromUtf8, KeepsAsciiMapsTheUpperHalfAndDropsTheRest) {
   }
 }
 
+// A paste types the clipboard's first line, converted as typed text is.
+TEST(Paste, TakesCtrlVAndShiftInsertAndTypesTheFirstLineAsTypedTextIsConverted) {
+  struct KeyCase {
+    SDL_Keycode sym;
+    uint16_t modifiers;
+    bool paste;
+  };
+  const KeyCase keys[] = {
+      {SDLK_v, KMOD_LCTRL, true},
+      {SDLK_v, KMOD_RCTRL, true},
+      {SDLK_INSERT, KMOD_LSHIFT, true},
+      {SDLK_v, KMOD_NONE, false},
+      {SDLK_v, KMOD_LCTRL | KMOD_LALT, false},  // AltGr
+      {SDLK_v, KMOD_LCTRL | KMOD_LSHIFT, false},
+      {SDLK_INSERT, KMOD_NONE, false},
+      {SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT, false},
+      {SDLK_c, KMOD_LCTRL, false},
+  };
+  for (const KeyCase& k : keys) {
+    EXPECT_EQ(IsPasteKeyPress(k.sym, k.modifiers), k.paste)
+        << SDL_GetKeyName(k.sym) << " with modifiers " << k.modifiers;
+  }
+  struct TextCase {
+    std::string clipboard;
+    std::string codes;
+  };
+  const TextCase texts[] = {
+      {"C:\\TOOLS\\EDIT.COM /x", "C:\\TOOLS\\EDIT.COM /x"},
+      {"first\nsecond", "first"},
+      {"first\r\nsecond", "first"},
+      {"\nsecond", ""},
+      {"caf\xC3\xA9 \xE2\x82\xAC\t\"q\"", "caf\x82 \"q\""},  // the field refuses the quotes
+      {"", ""},
+  };
+  for (const TextCase& t : texts) {
+    EXPECT_EQ(PasteCodes(t.clipboard), t.codes) << t.clipboard;
+  }
+}
+
 // The events that both the program's input and the report's wait take alike.
 TEST(ActionOf, TellsQuitsFullScreenModifiersAndKeyPresses) {
   auto key = [](SDL_Keycode sym, uint16_t mod, uint8_t repeat) {

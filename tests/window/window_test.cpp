@@ -1,8 +1,10 @@
 // The desktop window driven as a person would: real X input through XTest (xdotool without
 // --window), the screen read back from the X server and compared with the headless backend's
 // picture after the same steps. Each test runs on its own Xvfb (see run_window_tests.sh).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "replay_process.h"
 #include "square_wave.h"
 #include "temp_dir.h"
+#include "wizard/error_line.h"
 #include "x_screen.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +46,8 @@ RgbPicture HeadlessPicture(const std::string& script) {
   TempDir folder;
   folder.Write("script", script);
   const ReplayResult replay = RunReplay(folder.Path(), {"--shots", "shots", "script"});
-  EXPECT_EQ(replay.err, "");
+  // A script that reaches "Finish" meets no list here, which the replay names on stderr.
+  EXPECT_TRUE(replay.err.empty() || replay.status == platform::kFileNotFound) << replay.err;
   std::string error;
   RgbPicture picture = ReadRgbPng((folder / "shots" / "final.png").string(), error);
   EXPECT_TRUE(error.empty()) << error;
@@ -290,7 +294,8 @@ TEST_F(WindowTest, TheToneOnTheMachinesOwnSoundSetupWritesNothingToStderr) {
   EXPECT_EQ(Read("stderr"), "");
 }
 
-// Ways to end the run without "Finish": each leaves the list as it was and exits 0.
+// Ways to end the run without "Finish": each leaves the list as it was, says nothing and exits 0,
+// or by the signal that ended it.
 struct EndCase {
   const char* name;
   int page;  // 1-3: how far the run goes first, typing into each field on the way
@@ -335,9 +340,14 @@ TEST_P(EndWithoutWriting, LeavesTheListUnchanged) {
       run.Wizard().Signal(SIGINT);
       break;
   }
-  ExpectExit(run, 0);
+  // A signal ends the process by itself once the run is over, so that a shell sees it.
+  const int status = c.ending == EndCase::kTerminate   ? 128 + SIGTERM
+                     : c.ending == EndCase::kInterrupt ? 128 + SIGINT
+                                                       : 0;
+  ExpectExit(run, status);
   EXPECT_EQ(Read("desktop"), kList);
   EXPECT_EQ(Read("stdout"), "");
+  EXPECT_EQ(Read("stderr"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,6 +360,61 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"TerminateOnTheIconPage", 3, EndCase::kTerminate},
                     EndCase{"InterruptOnTheFirstPage", 1, EndCase::kInterrupt}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+// Puts the text on the display's clipboard, as another program's copy would; xclip serves one
+// paste, then ends.
+void CopyToClipboard(const std::string& display, const std::string& text) {
+  ChildOptions options;
+  options.env["DISPLAY"] = display;
+  options.input = text;
+  EXPECT_EQ(RunTool({"xclip", "-selection", "clipboard", "-loops", "1"}, options), 0);
+}
+
+// Ctrl+V and Shift+Insert in a field type the clipboard's first line as keys: the field shows
+// what typing it shows, keeps its length, and sounds the full-field tone once for a paste too
+// long for it. Outside a field a paste does nothing.
+TEST_F(WindowTest, APasteTypesTheClipboardsFirstLineIntoTheField) {
+  WriteList(kList);
+  WindowRun run(SmallDisplay(), folder_.Path());
+  run.Click(kFieldX, kCommandFieldY);
+  run.ExpectScreen("editing the command line");
+  CopyToClipboard(SmallDisplay(), "C:\\TOOLS\\EDIT.COM /x\r\nnot this line");
+  run.Key("ctrl+v", "");
+  run.AddToScript("type C:\\TOOLS\\EDIT.COM /x\n");
+  run.ExpectScreen("the command line pasted");
+  run.Key("Return", "enter");
+  run.Click(kForwardX, kButtonY);
+
+  run.Click(kFieldX, kNameFieldY);
+  run.ExpectScreen("editing the name");
+  // Sixty characters into the ten of the name field: the first ten, and one tone.
+  CopyToClipboard(SmallDisplay(), "Editor 1.0" + std::string(50, 'x'));
+  run.Key("shift+Insert", "");
+  run.AddToScript("type Editor 1.0\n");
+  run.ExpectScreen("the name pasted");
+  run.Key("Return", "enter");
+  run.Click(kForwardX, kButtonY);
+
+  run.ExpectScreen("the icon page");
+  CopyToClipboard(SmallDisplay(), "NOT.ICO");
+  run.Key("ctrl+v", "");
+  run.ExpectScreen("the icon page after a paste outside the field");
+  run.Click(kFieldX, kIconFieldY);
+  run.Type("I");
+  run.Key("Return", "enter");
+  run.ExpectScreen("the icon path typed");
+  run.Click(kForwardX, kButtonY);
+
+  ExpectExit(run, 0);
+  EXPECT_EQ(Read("desktop"),
+            kList + "200,160,\"I\",\"Editor 1.0\",\"C:\\TOOLS\\EDIT.COM /x\",0\r\n");
+  const std::string tone = Read("tone.raw");
+  std::vector<int16_t> samples(tone.size() / 2);
+  std::memcpy(samples.data(), tone.data(), samples.size() * 2);
+  const SquareWave wave = MeasureSquareWave(samples, 48000);
+  ASSERT_TRUE(wave.found) << "no tone was played";
+  EXPECT_NEAR(wave.duration_ms, 27.5, 0.5) << "more than one tone";
+}
 
 // The entry field reads no mouse, and a click made during the entry is not played back after it:
 // "Cancel" clicked while typing, the pointer moved away, Enter: the wizard stays on the page.
@@ -419,8 +484,12 @@ TEST_F(WindowTest, LosingTheFocusReleasesAHeldButton) {
   ExpectExit(run, 0);
 }
 
-TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
+// The list is checked before the first page and again at "Finish": one removed while the pages
+// are open ends the run there, with the report over the screen.
+TEST_F(WindowTest, AListRemovedWhileThePagesAreOpenShowsTheReportOverTheScreenAndWaitsForAKey) {
+  WriteList(kList);
   WindowRun run(SmallDisplay(), folder_.Path());
+  fs::remove(folder_.Path() / "desktop");
   run.Click(kForwardX, kButtonY);
   run.Click(kForwardX, kButtonY);
   run.ExpectScreen("the icon page");
@@ -432,7 +501,6 @@ TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
   DrawConsoleText(expected, shown);
   run.ExpectScreen("the report over the icon page", &expected);
   EXPECT_TRUE(run.Wizard().Running()) << "the report did not wait for a key";
-  EXPECT_EQ(Read("stdout"), shown);
 
   // Keys that arrive during the report's short pause are dropped; keep pressing until one counts.
   std::optional<int> status;
@@ -442,8 +510,64 @@ TEST_F(WindowTest, AMissingListShowsTheReportOverTheScreenAndWaitsForAKey) {
         run.Wizard().WaitForExit(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
   }
   EXPECT_EQ(status, platform::kFileNotFound);
-  EXPECT_EQ(Read("stdout"), shown + "\r\n");
+  // The report stays in the window; stderr names the list in one line.
+  EXPECT_EQ(Read("stdout"), "");
+  EXPECT_EQ(
+      Read("stderr"),
+      wizard::ListErrorLine("shortcut-wizard", (fs::canonical(folder_.Path()) / "desktop").string(),
+                            platform::kFileNotFound) +
+          "\n");
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
+}
+
+// An empty list passes the look before the first page and ends the run at "Finish" (62); so
+// does a list another program keeps locked (70), after a line that says the wizard waits for it.
+// Each ends with the report in the window and its line on stderr.
+TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
+  struct Case {
+    const char* name;
+    const char* list;
+    bool locked;
+    int status;
+  };
+  const Case cases[] = {
+      {"an empty list", "", false, platform::kInputPastEndOfFile},
+      {"a list locked by another program", kList.c_str(), true, platform::kPermissionDenied},
+  };
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test.
+  const XScreen stay(SmallDisplay());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteList(c.list);
+    const std::string path = (fs::canonical(folder_.Path()) / "desktop").string();
+    const int lock = c.locked ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.locked) {
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    WindowRun run(SmallDisplay(), folder_.Path());
+    run.Click(kForwardX, kButtonY);
+    run.Click(kForwardX, kButtonY);
+    run.ExpectScreen("the icon page");
+    run.Click(kForwardX, kButtonY);  // "Finish"
+    // Keep pressing until a key answers the report, which comes after the lock's 10 s.
+    std::optional<int> status;
+    const Deadline deadline = SecondsFromNow(25);
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+      run.Key("space", "");
+      status = run.Wizard().WaitForExit(MillisecondsFromNow(200));
+    }
+    if (lock >= 0) {
+      ::close(lock);
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Read("stdout"), "");
+    const std::string waiting =
+        c.locked ? wizard::LockWaitLine("shortcut-wizard", path) + "\n" : "";
+    EXPECT_EQ(Read("stderr"),
+              waiting + wizard::ListErrorLine("shortcut-wizard", path, c.status) + "\n");
+    EXPECT_EQ(Read("desktop"), c.list);
+  }
 }
 
 TEST_F(WindowTest, OpensAtTwiceTheScaleOnALargeScreenAndClicksLandOnTheScaledControls) {
@@ -612,6 +736,7 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir folder;
+    folder.Write("desktop", kList);
     ChildOptions options;
     options.folder = folder.Path().string();
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -620,7 +745,8 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
     options.stderr_path = (folder.Path() / "stderr").string();
     ChildProcess wizard({WIZARD_APP}, options);
     EXPECT_EQ(wizard.WaitForExit(SecondsFromNow(kWaitSeconds)), platform::kIllegalFunctionCall);
-    EXPECT_EQ(folder.Read("stdout"), platform::ErrorReport(platform::kIllegalFunctionCall));
+    // The host's line on stderr says it all: no report, no line naming the list.
+    EXPECT_EQ(folder.Read("stdout"), "");
     const std::string err = folder.Read("stderr");
     EXPECT_EQ(err.rfind("shortcut-wizard: no display: " + std::string(c.names), 0), 0u) << err;
     EXPECT_NE(err.find("wizard-replay runs the wizard"), std::string::npos) << err;

@@ -55,8 +55,29 @@ std::optional<pid_t> PidOf(Display* display, Window window) {
 
 }  // namespace
 
-// Depth first: under a window manager the program's window is a child of the manager's frame.
 std::optional<Window> XScreen::FindShownWindow(pid_t pid, Deadline deadline) {
+  return FindShown([&](Window window) { return PidOf(display_, window) == pid; }, deadline);
+}
+
+std::optional<Window> XScreen::FindShownWindowNamed(const std::string& name, Deadline deadline) {
+  return FindShown(
+      [&](Window window) {
+        // Whatever its encoding (SDL's message box names itself in UTF-8).
+        XTextProperty text{};
+        const bool named =
+            XGetWMName(display_, window, &text) && text.value != nullptr &&
+            std::string(reinterpret_cast<const char*>(text.value), text.nitems) == name;
+        if (text.value) {
+          XFree(text.value);
+        }
+        return named;
+      },
+      deadline);
+}
+
+// Depth first: under a window manager the program's window is a child of the manager's frame.
+std::optional<Window> XScreen::FindShown(const std::function<bool(Window)>& wanted,
+                                         Deadline deadline) {
   const auto search = [&](auto& self, Window parent) -> std::optional<Window> {
     Window root = 0, grandparent = 0;
     Window* children = nullptr;
@@ -67,8 +88,7 @@ std::optional<Window> XScreen::FindShownWindow(pid_t pid, Deadline deadline) {
     }
     for (unsigned int i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
-      if (PidOf(display_, children[i]) == pid &&
-          XGetWindowAttributes(display_, children[i], &attributes) &&
+      if (wanted(children[i]) && XGetWindowAttributes(display_, children[i], &attributes) &&
           attributes.map_state == IsViewable) {
         found = children[i];
       } else {

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class XScreen {
 
   // The top-level window that the process shows, once it is mapped.
   std::optional<Window> FindShownWindow(pid_t pid, Deadline deadline);
+  // A shown window with this name (WM_NAME), of any process: a message box, say.
+  std::optional<Window> FindShownWindowNamed(const std::string& name, Deadline deadline);
   WindowPlace Place(Window window);
   // Whether a window manager has announced itself on the root window.
   bool WindowManagerRunning();
@@ -48,6 +51,9 @@ class XScreen {
   void FocusAWindowOfItsOwn();
 
  private:
+  // Depth first, the first shown window that is wanted.
+  std::optional<Window> FindShown(const std::function<bool(Window)>& wanted, Deadline deadline);
+
   Display* display_ = nullptr;
   Window own_window_ = 0;
 };

@@ -17,7 +17,13 @@ namespace {
 // Another wizard holds the lock only for one read and one write of the list.
 constexpr uint64_t kRetryPauseMs = 5;
 
+LockWaitNotice lock_wait_notice = nullptr;
+
 }  // namespace
+
+void SetLockWaitNotice(LockWaitNotice notice) {
+  lock_wait_notice = notice;
+}
 
 FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : machine_(machine) {
   FileSystem& fs = machine.fs;
@@ -36,7 +42,9 @@ FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : m
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
-  const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
+  const uint64_t start = fs.MonotonicMs();
+  const uint64_t deadline = start + kLockWaitMs;
+  bool noticed = false;
   for (;;) {
     if (fs.Flock(fd_, (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
       return;
@@ -48,6 +56,10 @@ FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : m
     int16_t failure = kPermissionDenied;
     if (error == EWOULDBLOCK) {
       const uint64_t now = fs.MonotonicMs();
+      if (!noticed && now - start >= kLockNoticeMs && lock_wait_notice != nullptr) {
+        noticed = true;
+        lock_wait_notice(name);
+      }
       if (now < deadline) {
         fs.SleepMs(static_cast<uint32_t>(std::min(kRetryPauseMs, deadline - now)));
         continue;

@@ -14,6 +14,13 @@ namespace platform {
 struct Machine;
 
 inline constexpr uint64_t kLockWaitMs = 10'000;
+// How long a wait for a lock goes on before the program says that it waits.
+inline constexpr uint64_t kLockNoticeMs = 1'000;
+
+// Called once in a wait for a lock that has lasted kLockNoticeMs, with the file's name, so that a
+// person knows why nothing happens. None by default; a program sets it before its runs.
+using LockWaitNotice = void (*)(const std::string& name);
+void SetLockWaitNotice(LockWaitNotice notice);
 
 enum class LockKind { kExclusive, kShared };
 

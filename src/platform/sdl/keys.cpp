@@ -145,6 +145,18 @@ std::optional<Key> KeyFromKeyPress(SDL_Keycode sym, uint16_t modifiers) {
   return std::nullopt;
 }
 
+bool IsPasteKeyPress(SDL_Keycode sym, uint16_t modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  return (sym == SDLK_v && ctrl && !alt && !shift) ||
+         (sym == SDLK_INSERT && shift && !ctrl && !alt);
+}
+
+std::string PasteCodes(std::string_view clipboard) {
+  return CodePage437FromUtf8(clipboard.substr(0, clipboard.find_first_of("\r\n")));
+}
+
 std::string CodePage437FromUtf8(std::string_view text) {
   std::string codes;
   size_t i = 0;

@@ -18,6 +18,13 @@ namespace platform::sdl {
 // here: their characters come from the text input, which knows the keyboard layout.
 std::optional<Key> KeyFromKeyPress(SDL_Keycode sym, uint16_t modifiers);
 
+// Whether the key press asks for a paste: Ctrl+V or Shift+Insert.
+bool IsPasteKeyPress(SDL_Keycode sym, uint16_t modifiers);
+
+// The clipboard's UTF-8 text as a paste types it: up to its first line break, in code page 437
+// as typed text is (see CodePage437FromUtf8).
+std::string PasteCodes(std::string_view clipboard);
+
 // What an event asks of the host, in the part that every wait for input treats alike: taking
 // the program's input and waiting for the key that answers the report.
 enum class EventAction {

@@ -8,12 +8,12 @@
 namespace platform::sdl {
 namespace {
 
-volatile std::sig_atomic_t quit_requested = 0;
+volatile std::sig_atomic_t quit_signal = 0;  // the signal's number
 int wake_pipe[2] = {-1, -1};
 
-void OnQuitSignal(int) {
+void OnQuitSignal(int signal_number) {
   const int saved_errno = errno;
-  quit_requested = 1;
+  quit_signal = signal_number;
   const char byte = 's';
   // Async-signal-safe; a full pipe is readable already.
   [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
@@ -23,7 +23,7 @@ void OnQuitSignal(int) {
 }  // namespace
 
 QuitSignals::QuitSignals() {
-  quit_requested = 0;
+  quit_signal = 0;
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
@@ -46,7 +46,11 @@ QuitSignals::~QuitSignals() {
 }
 
 bool QuitSignals::Requested() {
-  return quit_requested != 0;
+  return quit_signal != 0;
+}
+
+int QuitSignals::Received() {
+  return quit_signal;
 }
 
 int QuitSignals::WakeFd() const {

@@ -16,6 +16,8 @@ class QuitSignals {
 
   // Whether SIGINT or SIGTERM has arrived since the watch began.
   static bool Requested();
+  // The last of them that arrived, or 0.
+  static int Received();
   // Readable once a signal has arrived: a wait can include it (-1 when there is no pipe).
   int WakeFd() const;
 

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -130,6 +129,7 @@ bool SdlHost::EnterGraphicsMode() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string reason;
   if (!InitVideo(reason)) {
+    display_missing_ = true;
     std::cerr << "shortcut-wizard: no display: " << reason
               << ". wizard-replay runs the wizard from a script without one.\n";
     return false;
@@ -137,6 +137,7 @@ bool SdlHost::EnterGraphicsMode() {
   std::string error;
   window_ = Window::Open(error);
   if (!window_) {
+    display_missing_ = true;
     std::cerr << "shortcut-wizard: no window: " << error << '\n';
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -173,6 +174,7 @@ void SdlHost::BeforeRequest(Machine& machine, Request request) {
     }
   }
   if (quit_requested_) {
+    ending_signal_ = QuitSignals::Received();
     EndProgram(machine);
   }
   if (request == Request::kMouseStatus) {
@@ -215,6 +217,10 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
       return;
     case EventAction::kModifierPress:
     case EventAction::kKeyPress:
+      if (IsPasteKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
+        Paste(machine);
+        return;
+      }
       if (std::optional<Key> key = KeyFromKeyPress(event.key.keysym.sym, event.key.keysym.mod)) {
         machine.keyboard.keys.push_back(std::move(*key));
       }
@@ -250,6 +256,15 @@ void SdlHost::Handle(Machine& machine, const SDL_Event& event) {
   }
 }
 
+void SdlHost::Paste(Machine& machine) {
+  // Outside an entry the page passes over the keys, as over any typed text.
+  char* text = SDL_GetClipboardText();  // an empty text when there is none
+  if (text != nullptr) {
+    QueuePaste(machine.keyboard, PasteCodes(text));
+    SDL_free(text);
+  }
+}
+
 uint64_t SdlHost::NowMs() {
   return clock_.NowMs();
 }
@@ -274,8 +289,6 @@ void SdlHost::SetPointerVisible(bool visible) {
 }
 
 void SdlHost::WriteReport(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
   if (window_) {
     // The report goes over the last drawing, which no poll has shown yet.
     if (surface_) {

@@ -41,17 +41,25 @@ class SdlHost : public Host {
   void StartTone(int frequency_hz, float duration_ticks) override;
   void StopTone() override;
   void SetPointerVisible(bool visible) override;
-  // Standard output, and over the screen from its top left while the window is open.
+  // Over the screen from its top left while the window is open; nowhere else.
   void WriteReport(std::string_view bytes) override;
   // The window is the console: the report waits for a key there.
   bool IsConsole() override;
   void WaitForAnyKey(Machine& machine) override;
+
+  // The signal, SIGINT or SIGTERM, on which the host ended the run as "Cancel" does; 0 when none
+  // did. The program ends itself by it once everything is put back, so that the shell sees it.
+  int EndingSignal() const { return ending_signal_; }
+  // Whether EnterGraphicsMode found no display or window and said so on stderr already.
+  bool DisplayMissing() const { return display_missing_; }
 
  private:
   // Takes every event that is waiting; with `wait_ms` > 0 first waits that long for one. Returns
   // whether there was any.
   bool TakeEvents(Machine& machine, int wait_ms);
   void Handle(Machine& machine, const SDL_Event& event);
+  // Ctrl+V or Shift+Insert: the clipboard's first line into the key queue, as typed keys.
+  void Paste(Machine& machine);
   // An event while the report waits: true for the key that answers it.
   bool TakeReportEvent(const SDL_Event& event);
   int IdleWaitMs();
@@ -65,6 +73,8 @@ class SdlHost : public Host {
   RealClock clock_;
   WindowMouse mouse_;
   bool quit_requested_ = false;
+  bool display_missing_ = false;
+  int ending_signal_ = 0;
   int idle_requests_ = 0;  // requests in a row that found nothing new
 };
 
