@@ -17,6 +17,32 @@ namespace {
 // Another wizard holds the lock only for one read and one write of the list.
 constexpr uint64_t kRetryPauseMs = 5;
 
+// Takes both kinds of lock without waiting: flock, and a record lock on the whole file that
+// belongs to the open file description, so that it conflicts with the fcntl and lockf locks of
+// other programs and stays until the descriptor closes. The record lock is one for reading, which
+// a descriptor open for reading can take: it keeps out every program that writes under a record
+// lock (those take one for writing), and such a program's lock keeps it out, which is all the
+// exclusion a Finish needs. Returns 0, EWOULDBLOCK while another program holds either, or the
+// errno of a failing call. A file system without record locks is locked with flock alone.
+int TryBothLocks(FileSystem& fs, int fd) {
+  if (fs.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return errno;
+  }
+  struct flock whole {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  if (RetryOnInterrupt([&] { return fs.FcntlLock(fd, F_OFD_SETLK, &whole); }) == 0) {
+    return 0;
+  }
+  const int error = errno;
+  if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP) {
+    return 0;
+  }
+  // Not held while waiting: a program that takes the two in the other order must not wait on us.
+  fs.Flock(fd, LOCK_UN);
+  return error == EAGAIN || error == EACCES ? EWOULDBLOCK : error;
+}
+
 }  // namespace
 
 FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine) {
@@ -38,10 +64,10 @@ FileLock::FileLock(Machine& machine, const std::string& name) : machine_(machine
   inode_ = status.st_ino;
   const uint64_t deadline = fs.MonotonicMs() + kLockWaitMs;
   for (;;) {
-    if (fs.Flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    const int error = TryBothLocks(fs, fd_);
+    if (error == 0) {
       return;
     }
-    const int error = errno;
     if (error == EINTR) {
       continue;
     }
