@@ -59,7 +59,8 @@ TEST(WriteShortcut, AppendsTheRecordBuiltFromTheLastOne) {
   // Over an end mark, the record and an end mark after it: what lay behind the old one stays
   // unread.
   const std::string marked = Record("300", "260") + kCtrlZ;
-  const std::string far = first + kCtrlZ + "7000,1,\"\",\"\",\"\",0\r\n" + garbage + kCtrlZ + garbage;
+  const std::string far =
+      first + kCtrlZ + "7000,1,\"\",\"\",\"\",0\r\n" + garbage + kCtrlZ + garbage;
   const std::string right_after = "200,1,\"a\",\"b\",\"c\",0" + kCtrlZ + garbage;
   const std::vector<AppendCase> cases = {
       {"one record", first, first + Record("300", "260")},

@@ -42,19 +42,14 @@ void WriteAsAnotherProgram(const std::string& path, int flags, const std::string
   ::close(fd);
 }
 
-// Runs `act` as another program at the Finish's flush of a number (from 1), and fails that flush
-// with `error` when it is not 0.
+// Runs `act` as another program at the Finish's flush of a number (from 1).
 class ActingAtAFlushFileSystem : public platform::FileSystem {
  public:
-  ActingAtAFlushFileSystem(int flush, std::function<void()> act, int error = 0)
-      : flush_(flush), act_(std::move(act)), error_(error) {}
+  ActingAtAFlushFileSystem(int flush, std::function<void()> act)
+      : flush_(flush), act_(std::move(act)) {}
   int Fsync(int fd) override {
     if (++flushes_ == flush_) {
       act_();
-      if (error_ != 0) {
-        errno = error_;
-        return -1;
-      }
     }
     return FileSystem::Fsync(fd);
   }
@@ -62,7 +57,6 @@ class ActingAtAFlushFileSystem : public platform::FileSystem {
  private:
   int flush_;
   std::function<void()> act_;
-  int error_;
   int flushes_ = 0;
 };
 
@@ -190,7 +184,9 @@ class FrozenTimesFileSystem : public platform::FileSystem {
  public:
   FrozenTimesFileSystem(std::string path, std::string rewritten)
       : path_(std::move(path)), rewritten_(std::move(rewritten)) {}
-  int Fstat(int fd, struct stat* status) override { return Frozen(FileSystem::Fstat(fd, status), status); }
+  int Fstat(int fd, struct stat* status) override {
+    return Frozen(FileSystem::Fstat(fd, status), status);
+  }
   int Stat(const char* path, struct stat* status) override {
     return Frozen(FileSystem::Stat(path, status), status);
   }
@@ -222,7 +218,8 @@ TEST(ListUnlockedWriters, ARewriteInPlaceOfTheSameLengthIsSeenWhateverTheTimes) 
     WriteBytes(path, kFirst + tail);
     FrozenTimesFileSystem fs(path, rewritten);
     EXPECT_EQ(RunFinish(dir.Path(), fs).status, 0) << tail.size();
-    EXPECT_TRUE(ReadsAs(path, rewritten + "600,560,\"ICON\",\"NAME\",\"CMD\",0\r\n")) << tail.size();
+    EXPECT_TRUE(ReadsAs(path, rewritten + "600,560,\"ICON\",\"NAME\",\"CMD\",0\r\n"))
+        << tail.size();
   }
 }
 
@@ -255,19 +252,19 @@ TEST(ListUnlockedWriters, FinishesBesideAnUnlockedAppenderOnAListWithAnEndMark) 
   const std::string path = dir.File("desktop");
   WriteBytes(path, kFirst + "\x1A");
   const std::string line = "8000,1,\"" + std::string(80, 'l') + "\",\"y\",\"z\",0\r\n";
-  WhileAttacked([&] { WriteAsAnotherProgram(path, O_APPEND, line); },
-                [&](std::mutex& pause) {
-                  for (int run = 0; run < kNaturalRuns; ++run) {
-                    ASSERT_EQ(RunFinish(dir.Path()).status, 0) << "run " << run;
-                    const std::lock_guard<std::mutex> looking(pause);
-                    const ListReading reading = list_test::ReadList(ReadBytes(path).value_or(""));
-                    ASSERT_EQ(reading.error, 0) << "run " << run;
-                    ASSERT_EQ(reading.records.size(), static_cast<size_t>(run + 2)) << "run " << run;
-                    ASSERT_EQ(reading.records.back().texts,
-                              (std::vector<std::string>{"ICON", "NAME", "CMD"}))
-                        << "run " << run;
-                  }
-                });
+  WhileAttacked(
+      [&] { WriteAsAnotherProgram(path, O_APPEND, line); },
+      [&](std::mutex& pause) {
+        for (int run = 0; run < kNaturalRuns; ++run) {
+          ASSERT_EQ(RunFinish(dir.Path()).status, 0) << "run " << run;
+          const std::lock_guard<std::mutex> looking(pause);
+          const ListReading reading = list_test::ReadList(ReadBytes(path).value_or(""));
+          ASSERT_EQ(reading.error, 0) << "run " << run;
+          ASSERT_EQ(reading.records.size(), static_cast<size_t>(run + 2)) << "run " << run;
+          ASSERT_EQ(reading.records.back().texts, (std::vector<std::string>{"ICON", "NAME", "CMD"}))
+              << "run " << run;
+        }
+      });
 }
 
 TEST(ListUnlockedWriters, FinishesBesideAProgramThatSavesTheListInPlace) {

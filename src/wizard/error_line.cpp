@@ -23,6 +23,9 @@ const char* Hint(int error) {
       return "the list is empty or ends inside a record";
     case platform::kDiskFull:
       return "the disk is full";
+    case platform::kDeviceIoError:
+      return "the disk failed, or the list was changed by another program during the write (or "
+             "kept changing for 10 s)";
     default:
       return nullptr;
   }

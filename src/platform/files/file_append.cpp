@@ -269,7 +269,8 @@ int WriteStaged(FileSystem& fs, int fd, const AppendPlace& place, std::string_vi
   where = Staged{place.offset, 0};
   AppendMode append_mode(fd, place.offset == place.old_size);
   if (append_mode.On()) {
-    const ssize_t put = RetryOnInterrupt([&] { return fs.Write(fd, staged.data(), staged.size()); });
+    const ssize_t put =
+        RetryOnInterrupt([&] { return fs.Write(fd, staged.data(), staged.size()); });
     if (put <= 0) {
       return put < 0 ? errno : ENOSPC;
     }
@@ -289,15 +290,16 @@ int WriteStaged(FileSystem& fs, int fd, const AppendPlace& place, std::string_vi
 // are put back and the length they added is cut. When others wrote after them, they are only
 // hidden again behind their end mark; another program's bytes are never cut. Best effort: the
 // first error is the one reported, whatever happens here.
-void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view staged,
-              char first, const Staged& where, std::string_view covered, std::string& now) {
+void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view staged, char first,
+              const Staged& where, std::string_view covered, std::string& now) {
   // How many of the staged bytes are there: a write that failed may have put some in all the
   // same, and none of those that did go in may have been written over since. A file that cannot
   // be read is taken to hold what was written.
   size_t got = 0;
   while (got < now.size()) {
     const ssize_t part = RetryOnInterrupt([&] {
-      return fs.Pread(fd, now.data() + got, now.size() - got, static_cast<off_t>(where.start + got));
+      return fs.Pread(fd, now.data() + got, now.size() - got,
+                      static_cast<off_t>(where.start + got));
     });
     if (part <= 0) {
       break;
