@@ -16,10 +16,13 @@
 //   mode), so bytes that another program appends meanwhile are kept before the new ones.
 //   Before the first byte goes in, the staged bytes must still be where they were written; after
 //   the last flush the new bytes are read back where they were written. A program that takes no
-//   lock can thus make an append fail, but never make it claim bytes that are not there.
+//   lock can thus make an append fail, but never make it claim bytes that were not there at its
+//   last look.
 // - Failure. A failing write or flush takes back only the new bytes, and only while the file
-//   still ends where they left it: the bytes they covered are put back and the length they added
-//   is cut. Otherwise they stay, unread behind their end mark, and the error is reported.
+//   still holds them and ends where they left it: the bytes they covered are put back and the
+//   length they added is cut (bytes appended in the instant between that look and the cut would
+//   go with it; no call can cut only up to a length that is still the one seen). Otherwise they
+//   stay, unread behind their end mark, and the error is reported.
 // - Signals. Every signal that can be held waits until the commit is over. When the bytes are
 //   in, a held signal that would end the process by its default action is taken away: the
 //   caller's run ends right after the append all the same, and its status 0 then tells that the
