@@ -182,8 +182,8 @@ TEST(ListUnlockedWriters, ALineAppendedBehindAnEndMarkAtTheWriteNeverShowsAfterT
 // program rewrites the list in place, at the same length, as the append opens it.
 class FrozenTimesFileSystem : public platform::FileSystem {
  public:
-  FrozenTimesFileSystem(std::string path, std::string rewritten)
-      : path_(std::move(path)), rewritten_(std::move(rewritten)) {}
+  FrozenTimesFileSystem(std::string path, std::string rewritten, off_t offset)
+      : path_(std::move(path)), rewritten_(std::move(rewritten)), offset_(offset) {}
   int Fstat(int fd, struct stat* status) override {
     return Frozen(FileSystem::Fstat(fd, status), status);
   }
@@ -192,7 +192,7 @@ class FrozenTimesFileSystem : public platform::FileSystem {
   }
   int Open(const char* path, int flags, mode_t mode) override {
     if ((flags & O_ACCMODE) == O_RDWR && !rewritten_.empty()) {
-      WriteAsAnotherProgram(path_, 0, rewritten_, 0);
+      WriteAsAnotherProgram(path_, 0, rewritten_, offset_);
       rewritten_.clear();
     }
     return FileSystem::Open(path, flags, mode);
@@ -206,20 +206,33 @@ class FrozenTimesFileSystem : public platform::FileSystem {
   }
   std::string path_;
   std::string rewritten_;
+  off_t offset_;
 };
 
 TEST(ListUnlockedWriters, ARewriteInPlaceOfTheSameLengthIsSeenWhateverTheTimes) {
   // The last record's first number changes between the reading and the write: the record must
-  // chain on the new one, so the list is read again.
-  const std::string rewritten = "500,999,\"a\",\"b\",\"c\",0\r\n";
-  for (const std::string& tail : {std::string(), std::string("\x1A") + kDeleted}) {
-    const TempDir dir;
-    const std::string path = dir.File("desktop");
-    WriteBytes(path, kFirst + tail);
-    FrozenTimesFileSystem fs(path, rewritten);
-    EXPECT_EQ(RunFinish(dir.Path(), fs).status, 0) << tail.size();
-    EXPECT_TRUE(ReadsAs(path, rewritten + "600,560,\"ICON\",\"NAME\",\"CMD\",0\r\n"))
-        << tail.size();
+  // chain on the new one, so the list is read again. Before it, nothing or records that put the
+  // last one across the reading's 64 KB chunks.
+  std::string records;
+  for (int i = 0; i < 2; ++i) {
+    records += "1,2,\"" + std::string(32745, 'f') + "\",\"b\",\"c\",0\r\n";
+  }
+  const std::string last = "200,999,\"a\",\"b\",\"c\",0\r\n";
+  ASSERT_LT(records.size(), 65536u);
+  ASSERT_GT(records.size() + last.size(), 65536u);
+  for (const std::string& before : {std::string(), records}) {
+    for (const std::string& tail : {std::string(), std::string("\x1A") + kDeleted}) {
+      const std::string where = std::to_string(before.size()) + " bytes before, " +
+                                std::to_string(tail.size()) + " after";
+      const TempDir dir;
+      const std::string path = dir.File("desktop");
+      WriteBytes(path, before + last + tail);
+      FrozenTimesFileSystem fs(path, "5", static_cast<off_t>(before.size()));
+      EXPECT_EQ(RunFinish(dir.Path(), fs).status, 0) << where;
+      EXPECT_TRUE(ReadsAs(path, before + "500,999,\"a\",\"b\",\"c\",0\r\n" +
+                                    "600,560,\"ICON\",\"NAME\",\"CMD\",0\r\n"))
+          << where;
+    }
   }
 }
 
