@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -45,9 +47,21 @@ struct AppendCase {
   std::string after;
 };
 
+// `list` with `bytes` written over it from `at` on.
+std::string Overwritten(std::string list, size_t at, const std::string& bytes) {
+  list.resize(std::max(list.size(), at + bytes.size()));
+  return list.replace(at, bytes.size(), bytes);
+}
+
 TEST(WriteShortcut, AppendsTheRecordBuiltFromTheLastOne) {
   const std::string first = "200,999,\"a\",\"b\",\"c\",0\r\n";
   const std::string garbage(300, 'g');
+  // Over an end mark, the record and an end mark after it: what lay behind the old one stays
+  // unread.
+  const std::string marked = Record("300", "260") + kCtrlZ;
+  const std::string far =
+      first + kCtrlZ + "7000,1,\"\",\"\",\"\",0\r\n" + garbage + kCtrlZ + garbage;
+  const std::string right_after = "200,1,\"a\",\"b\",\"c\",0" + kCtrlZ + garbage;
   const std::vector<AppendCase> cases = {
       {"one record", first, first + Record("300", "260")},
       {"the last of several counts", "5,5,\"\",\"\",\"\",0\r\n" + first,
@@ -64,18 +78,15 @@ TEST(WriteShortcut, AppendsTheRecordBuiltFromTheLastOne) {
        "200,1,\"a\",\"b\",\"c\",0\n" + Record("300", "260")},
       {"a carriage return alone ends the last line", "200,1,\"a\",\"b\",\"c\",0\r",
        "200,1,\"a\",\"b\",\"c\",0\r" + Record("300", "260")},
-      {"over an end mark at the end", first + kCtrlZ, first + Record("300", "260")},
+      {"over an end mark at the end", first + kCtrlZ, first + marked},
       {"over 48 13 10 26", "200,1,\"\",\"\",\"\",0\r\n" + kCtrlZ,
-       "200,1,\"\",\"\",\"\",0\r\n" + Record("300", "260")},
-      {"over an end mark with a little after it", first + kCtrlZ + "xy",
-       first + Record("300", "260")},
-      {"over an end mark, cut after the record", first + kCtrlZ + garbage,
-       first + Record("300", "260")},
-      {"over the first end mark, far from the end",
-       first + kCtrlZ + "7000,1,\"\",\"\",\"\",0\r\n" + garbage + kCtrlZ + garbage,
-       first + Record("300", "260")},
-      {"an end mark right after the last item", "200,1,\"a\",\"b\",\"c\",0" + kCtrlZ + garbage,
-       "200,1,\"a\",\"b\",\"c\",0\r\n" + Record("300", "260")},
+       "200,1,\"\",\"\",\"\",0\r\n" + marked},
+      {"over an end mark with a little after it", first + kCtrlZ + "xy", first + marked},
+      {"over an end mark with a long tail", first + kCtrlZ + garbage,
+       Overwritten(first + kCtrlZ + garbage, first.size(), marked)},
+      {"over the first end mark, far from the end", far, Overwritten(far, first.size(), marked)},
+      {"an end mark right after the last item", right_after,
+       Overwritten(right_after, right_after.find(kCtrlZ), "\r\n" + marked)},
   };
   for (const AppendCase& test : cases) {
     const TempDir dir;

@@ -32,8 +32,8 @@ TEST(ListErrorLine, NamesTheProgramThePathTheErrorAndAHintWhereOneHelps) {
        "record"},
       {platform::kDiskFull, "p: /d/desktop: Disk full (error 61): the disk is full"},
       {platform::kDeviceIoError,
-       "p: /d/desktop: Device I/O error (error 57): a device error, or the list kept changing "
-       "for 10 s"},
+       "p: /d/desktop: Device I/O error (error 57): the disk failed, or the list was changed by "
+       "another program during the write (or kept changing for 10 s)"},
       {platform::kOverflow, "p: /d/desktop: Overflow (error 6)"},
       {99, "p: /d/desktop: Unprintable error (error 99)"},
   };

@@ -278,15 +278,22 @@ TEST(ListConcurrency, AReadingErrorInAListThatHeldStillIsReported) {
 class AppendingBeforeTheWriteFileSystem : public platform::FileSystem {
  public:
   explicit AppendingBeforeTheWriteFileSystem(std::string path) : path_(std::move(path)) {}
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    Append();
+    return FileSystem::Write(fd, buffer, count);
+  }
   ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
-    if (!appended_) {
-      appended_ = true;
-      AppendWithoutTheLock(path_, kOtherRecord);
-    }
+    Append();
     return FileSystem::Pwrite(fd, buffer, count, offset);
   }
 
  private:
+  void Append() {
+    if (!appended_) {
+      appended_ = true;
+      AppendWithoutTheLock(path_, kOtherRecord);
+    }
+  }
   std::string path_;
   bool appended_ = false;
 };

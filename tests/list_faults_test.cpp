@@ -1,6 +1,6 @@
 // The list survives every fault of the append: a write that stops short at any byte, a failing
-// flush or cut, signals in the middle, a lock held by someone else, memory that runs out, and a
-// report that nobody reads.
+// flush, a kill while a failed write is taken back, signals in the middle, a lock of either kind
+// held by someone else, memory that runs out, and a report that nobody reads.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,8 +39,8 @@ struct FaultList {
   const char* name;
   std::string list;
   size_t place;           // where the new bytes start
-  std::string new_bytes;  // what the one write puts there
-  std::string after;      // the list after a finish that works
+  std::string new_bytes;  // what the commit puts there
+  std::string after;      // the list after a finish that works, as it reads
 };
 
 std::vector<FaultList> FaultLists() {
@@ -49,13 +50,13 @@ std::vector<FaultList> FaultLists() {
   return {
       {"plain", first, first.size(), kRecord, first + kRecord},
       {"no line end", unended, unended.size(), "\r\n" + kRecord, unended + "\r\n" + kRecord},
-      // An end mark after the record keeps the tail unread until the file is cut after it.
+      // A list with an end mark keeps one after the record: the rest of the tail stays unread.
       {"end mark with a long tail", first + "\x1A" + tail, first.size(), kRecord + "\x1A",
        first + kRecord},
       {"end mark with a short tail",
        first + "\x1A"
                "abc",
-       first.size(), kRecord, first + kRecord},
+       first.size(), kRecord + "\x1A", first + kRecord},
   };
 }
 
@@ -79,7 +80,7 @@ TEST(ListFaults, AFileSizeLimitAtEveryByteLeavesTheListAsItWas) {
     // With room for the whole record the same limit lets it through.
     WriteBytes(path, test.list);
     EXPECT_EQ(FinishUnderSizeLimit(dir.Path(), test.place + test.new_bytes.size()), 0) << test.name;
-    EXPECT_EQ(ReadBytes(path), test.after) << test.name;
+    EXPECT_TRUE(list_test::ReadsAs(path, test.after)) << test.name;
   }
 }
 
@@ -90,24 +91,34 @@ class ShortWriteFileSystem : public platform::FileSystem {
  public:
   ShortWriteFileSystem(size_t budget, int error, bool torn)
       : budget_(budget), error_(error), torn_(torn) {}
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    return Limited(count, [&](size_t part) { return FileSystem::Write(fd, buffer, part); });
+  }
   ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
+    return Limited(count,
+                   [&](size_t part) { return FileSystem::Pwrite(fd, buffer, part, offset); });
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  template <typename Put>
+  ssize_t Limited(size_t count, Put put) {
     if (failed_) {
-      return FileSystem::Pwrite(fd, buffer, count, offset);
+      return put(count);
     }
     if (budget_ == 0 || (torn_ && count > budget_)) {
       if (budget_ > 0) {
-        FileSystem::Pwrite(fd, buffer, budget_, offset);
+        put(budget_);
       }
       failed_ = true;
       errno = error_;
       return -1;
     }
-    const ssize_t put = FileSystem::Pwrite(fd, buffer, std::min(count, budget_), offset);
-    budget_ -= static_cast<size_t>(std::max<ssize_t>(put, 0));
-    return put;
+    const ssize_t done = put(std::min(count, budget_));
+    budget_ -= static_cast<size_t>(std::max<ssize_t>(done, 0));
+    return done;
   }
 
- private:
   size_t budget_;
   int error_;
   bool torn_;
@@ -136,83 +147,185 @@ TEST(ListFaults, AWriteThatStopsShortAtEveryByteLeavesTheListAsItWas) {
   }
 }
 
-// Fails the first flush, or the cut after the record, with `error`.
+// Fails the flush of a number (from 1) with `error`, and counts the cuts.
 class FailingSyncFileSystem : public platform::FileSystem {
  public:
-  int fsync_error = 0;
-  int truncate_error = 0;
+  int failing_flush = 0;
+  int error = 0;
+  int flushes = 0;
+  int cuts = 0;
   int Fsync(int fd) override {
-    if (fsync_error != 0) {
-      errno = std::exchange(fsync_error, 0);
+    if (++flushes == failing_flush) {
+      errno = error;
       return -1;
     }
     return FileSystem::Fsync(fd);
   }
   int Ftruncate(int fd, off_t length) override {
-    if (truncate_error != 0) {
-      errno = std::exchange(truncate_error, 0);
-      return -1;
-    }
+    ++cuts;
     return FileSystem::Ftruncate(fd, length);
   }
 };
 
-TEST(ListFaults, AFailingFlushOrCutPutsTheListBack) {
+TEST(ListFaults, AFailingFlushPutsTheListBack) {
+  // The first flush is that of the new bytes behind their end mark, the second that of their
+  // first byte, which lets the list be read with them.
   for (const FaultList& test : FaultLists()) {
-    for (const int error : {EIO, ENOSPC}) {
-      const TempDir dir;
-      WriteBytes(dir.File("desktop"), test.list);
-      FailingSyncFileSystem fs;
-      fs.fsync_error = error;
-      EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::ErrorForErrno(error)) << test.name;
-      EXPECT_EQ(ReadBytes(dir.File("desktop")), test.list) << test.name;
+    for (const int flush : {1, 2}) {
+      for (const int error : {EIO, ENOSPC}) {
+        const TempDir dir;
+        WriteBytes(dir.File("desktop"), test.list);
+        FailingSyncFileSystem fs;
+        fs.failing_flush = flush;
+        fs.error = error;
+        EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::ErrorForErrno(error))
+            << test.name << ", flush " << flush;
+        EXPECT_EQ(ReadBytes(dir.File("desktop")), test.list) << test.name << ", flush " << flush;
+      }
     }
   }
-  // Only a list whose end mark had bytes after the record is cut.
-  const FaultList cut = FaultLists()[2];
-  const TempDir dir;
-  WriteBytes(dir.File("desktop"), cut.list);
-  FailingSyncFileSystem fs;
-  fs.truncate_error = EIO;
-  EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::kDeviceIoError);
-  EXPECT_EQ(ReadBytes(dir.File("desktop")), cut.list);
 }
 
-// Sends the process a signal just before the record is written.
-class SignalledFileSystem : public platform::FileSystem {
+TEST(ListFaults, AFinishThatWorksNeverCutsTheList) {
+  // A cut could tear what another program wrote meanwhile; the end mark does its work instead.
+  for (const FaultList& test : FaultLists()) {
+    const TempDir dir;
+    WriteBytes(dir.File("desktop"), test.list);
+    FailingSyncFileSystem fs;
+    EXPECT_EQ(RunFinish(dir.Path(), fs).status, 0) << test.name;
+    EXPECT_EQ(fs.cuts, 0) << test.name;
+    const std::string after = ReadBytes(dir.File("desktop")).value_or("");
+    EXPECT_TRUE(list_test::ReadsAs(dir.File("desktop"), test.after)) << test.name;
+    // A list with an end mark keeps one; a list without one gets none.
+    EXPECT_EQ(after.find('\x1A') != std::string::npos, test.list.find('\x1A') != std::string::npos)
+        << test.name;
+    EXPECT_EQ(after.compare(test.place, test.new_bytes.size(), test.new_bytes), 0) << test.name;
+  }
+}
+
+// A write that stops short at a byte with `error`, and then a kill at a later call of the file
+// system: while the failed write is being taken back.
+class KilledAfterAShortWriteFileSystem : public ShortWriteFileSystem {
  public:
-  explicit SignalledFileSystem(int signal) : signal_(signal) {}
+  KilledAfterAShortWriteFileSystem(size_t budget, int kill_at)
+      : ShortWriteFileSystem(budget, ENOSPC, true), kill_at_(kill_at) {}
+  ssize_t Pread(int fd, void* buffer, size_t count, off_t offset) override {
+    Count();
+    return ShortWriteFileSystem::Pread(fd, buffer, count, offset);
+  }
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    Count();
+    return ShortWriteFileSystem::Write(fd, buffer, count);
+  }
   ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
-    if (!sent_) {
-      sent_ = true;
-      ::kill(::getpid(), signal_);
-    }
-    return FileSystem::Pwrite(fd, buffer, count, offset);
+    Count();
+    return ShortWriteFileSystem::Pwrite(fd, buffer, count, offset);
+  }
+  int Fsync(int fd) override {
+    Count();
+    return ShortWriteFileSystem::Fsync(fd);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    Count();
+    return ShortWriteFileSystem::Ftruncate(fd, length);
+  }
+  int Fstat(int fd, struct stat* status) override {
+    Count();
+    return ShortWriteFileSystem::Fstat(fd, status);
   }
 
  private:
+  void Count() {
+    if (failed() && ++calls_after_ == kill_at_) {
+      ::kill(::getpid(), SIGKILL);
+    }
+  }
+  int kill_at_;
+  int calls_after_ = 0;
+};
+
+TEST(ListFaults, AKillWhileAShortWriteIsTakenBackLeavesTheListReadingAsBefore) {
+  for (const FaultList& test : FaultLists()) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    for (size_t written = 1; written < test.new_bytes.size(); written += 7) {
+      for (int kill_at = 1; kill_at <= 6; ++kill_at) {
+        WriteBytes(path, test.list);
+        const int status = ChildProcess::Fork([&] {
+                             KilledAfterAShortWriteFileSystem fs(written, kill_at);
+                             return RunFinish(dir.Path(), fs).status;
+                           }).Wait();
+        const std::string where = std::string(test.name) + ", " + std::to_string(written) +
+                                  " bytes, killed at call " + std::to_string(kill_at);
+        EXPECT_TRUE(status == 128 + SIGKILL || status == platform::kDiskFull) << where;
+        EXPECT_TRUE(list_test::ReadsAs(path, test.list)) << where;
+        // And the next Finish builds on the list as it was.
+        EXPECT_EQ(RunFinish(dir.Path()).status, 0) << where;
+        EXPECT_TRUE(list_test::ReadsAs(path, test.after)) << where;
+      }
+    }
+  }
+}
+
+// Sends the process a signal just before the record is written, and fails that write with
+// `error` when it is not 0.
+class SignalledFileSystem : public platform::FileSystem {
+ public:
+  SignalledFileSystem(int signal, int error) : signal_(signal), error_(error) {}
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    return Signalled([&] { return FileSystem::Write(fd, buffer, count); });
+  }
+  ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
+    return Signalled([&] { return FileSystem::Pwrite(fd, buffer, count, offset); });
+  }
+
+ private:
+  template <typename Put>
+  ssize_t Signalled(Put put) {
+    if (!sent_) {
+      sent_ = true;
+      ::kill(::getpid(), signal_);
+      if (error_ != 0) {
+        errno = error_;
+        return -1;
+      }
+    }
+    return put();
+  }
   int signal_;
+  int error_;
   bool sent_ = false;
 };
 
-TEST(ListFaults, SignalsWaitUntilTheRecordIsWritten) {
-  for (const int signal :
-       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE}) {
-    for (const FaultList& test : FaultLists()) {
-      const TempDir dir;
-      WriteBytes(dir.File("desktop"), test.list);
-      ChildOptions options;
-      options.limits = {{RLIMIT_CORE, 0}};
-      ChildProcess child = ChildProcess::Fork(
-          [&] {
-            SignalledFileSystem fs(signal);
-            RunFinish(dir.Path(), fs);
-            return 0;
-          },
-          options);
-      // The signal still ends the process, once the record is in; a broken pipe is ignored.
-      EXPECT_EQ(child.Wait(), signal == SIGPIPE ? 0 : 128 + signal) << test.name << ", " << signal;
-      EXPECT_EQ(ReadBytes(dir.File("desktop")), test.after) << test.name << ", " << signal;
+TEST(ListFaults, ASignalDuringTheWriteWaitsAndTheStatusTellsWhetherTheRecordIsIn) {
+  // A record that is in ends the run with 0 all the same, since the run ends right there: a
+  // script that retries on any other status never adds it twice. A write that fails lets the
+  // signal end the program, with the list as it was.
+  for (const int error : {0, ENOSPC}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE}) {
+      for (const FaultList& test : FaultLists()) {
+        const std::string where = std::string(test.name) + ", signal " + std::to_string(signal) +
+                                  ", error " + std::to_string(error);
+        const TempDir dir;
+        WriteBytes(dir.File("desktop"), test.list);
+        ChildOptions options;
+        options.limits = {{RLIMIT_CORE, 0}};
+        ChildProcess child = ChildProcess::Fork(
+            [&] {
+              SignalledFileSystem fs(signal, error);
+              return RunFinish(dir.Path(), fs).status;
+            },
+            options);
+        if (error == 0) {
+          EXPECT_EQ(child.Wait(), 0) << where;
+          EXPECT_TRUE(list_test::ReadsAs(dir.File("desktop"), test.after)) << where;
+        } else {
+          // A broken pipe is ignored: the status is then the error's.
+          EXPECT_EQ(child.Wait(), signal == SIGPIPE ? platform::kDiskFull : 128 + signal) << where;
+          EXPECT_EQ(ReadBytes(dir.File("desktop")), test.list) << where;
+        }
+      }
     }
   }
 }
@@ -268,7 +381,7 @@ TEST(ListFaults, MemoryRunningOutAnywhereInAFinishLeavesTheListAsItWas) {
       WriteBytes(path, test.list);
       const int status = FinishRunningOutOfMemory(dir.Path(), allocations, false);
       if (status == 0) {
-        EXPECT_EQ(ReadBytes(path), test.after) << test.name;
+        EXPECT_TRUE(list_test::ReadsAs(path, test.after)) << test.name;
         break;
       }
       EXPECT_EQ(status, platform::kOutOfStringSpace) << test.name << ", " << allocations;
@@ -345,16 +458,40 @@ TEST(ListFaults, WaitsForALockThatIsLetGo) {
             "1,2,\"a\",\"b\",\"c\",0\r\n101,61,\"ICON\",\"NAME\",\"CMD\",0\r\n");
 }
 
-TEST(ListFaults, AListLockedByAnotherProgramIsLeftAlone) {
-  const TempDir dir;
-  const std::string list = "1,2,\"a\",\"b\",\"c\",0\r\n";
-  WriteBytes(dir.File("desktop"), list);
-  const int holder = ::open(dir.File("desktop").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  WaitingFileSystem fs;  // the real lock, on a clock that runs out at once
-  EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::kPermissionDenied);
-  EXPECT_EQ(ReadBytes(dir.File("desktop")), list);
-  ::close(holder);
+TEST(ListFaults, AListLockedByAnotherProgramWithEitherKindOfLockIsLeftAlone) {
+  // Other programs lock files with flock, or with a record lock for writing: a process's own
+  // (fcntl, lockf, which an emulator may map a guest's locks to) or an open file description's.
+  const auto whole = [](int command, short type) {
+    return [command, type](int fd) {
+      struct flock lock {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      return ::fcntl(fd, command, &lock);
+    };
+  };
+  struct Holder {
+    const char* name;
+    std::function<int(int)> lock;
+  };
+  const std::vector<Holder> holders = {
+      {"flock", [](int fd) { return ::flock(fd, LOCK_EX); }},
+      {"lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0); }},
+      {"fcntl", whole(F_SETLK, F_WRLCK)},
+      {"fcntl on the open file description", whole(F_OFD_SETLK, F_WRLCK)},
+  };
+  for (const Holder& holder : holders) {
+    const TempDir dir;
+    const std::string list = "1,2,\"a\",\"b\",\"c\",0\r\n";
+    WriteBytes(dir.File("desktop"), list);
+    const int fd = ::open(dir.File("desktop").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(holder.lock(fd), 0) << holder.name;
+    WaitingFileSystem fs;  // the real locks, on a clock that runs out at once
+    EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::kPermissionDenied) << holder.name;
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), list) << holder.name;
+    ::close(fd);
+    // Once it is let go, the Finish goes through.
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0) << holder.name;
+  }
 }
 
 // Tries the list's lock from a descriptor of its own at every read and write of the run.
@@ -366,6 +503,10 @@ class LockProbeFileSystem : public platform::FileSystem {
   ssize_t Read(int fd, void* buffer, size_t count) override {
     Probe();
     return FileSystem::Read(fd, buffer, count);
+  }
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    Probe();
+    return FileSystem::Write(fd, buffer, count);
   }
   ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
     Probe();

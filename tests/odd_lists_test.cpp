@@ -104,7 +104,8 @@ TEST(OddLists, AListEndingInACommaTakesTwoFinishesInARow) {
     WriteBytes(dir.File("desktop"), record + after);
     EXPECT_EQ(RunFinish(dir.Path()).status, 0);
     EXPECT_EQ(RunFinish(dir.Path()).status, 0);
-    EXPECT_EQ(ReadBytes(dir.File("desktop")), record + Record(300, 260) + Record(400, 360))
+    EXPECT_TRUE(
+        list_test::ReadsAs(dir.File("desktop"), record + Record(300, 260) + Record(400, 360)))
         << after.size() << " bytes after the comma";
   }
 }

@@ -29,7 +29,8 @@ const char* Hint(int error) {
     case platform::kDiskFull:
       return "the disk is full";
     case platform::kDeviceIoError:
-      return "a device error, or the list kept changing for 10 s";
+      return "the disk failed, or the list was changed by another program during the write (or "
+             "kept changing for 10 s)";
     default:
       return nullptr;
   }

@@ -24,6 +24,29 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   }
 }
 
+ListReading ReadList(const std::string& bytes) {
+  static constexpr platform::ItemKind kRecordShape[] = {
+      platform::ItemKind::kInteger, platform::ItemKind::kInteger, platform::ItemKind::kString,
+      platform::ItemKind::kString,  platform::ItemKind::kString,  platform::ItemKind::kInteger};
+  return ReadRecords(bytes, kRecordShape, 64 * 1024, 64 * 1024, false);
+}
+
+::testing::AssertionResult ReadsAs(const std::string& path, const std::string& bytes) {
+  const std::optional<std::string> now = ReadBytes(path);
+  if (!now.has_value()) {
+    return ::testing::AssertionFailure() << path << " cannot be read";
+  }
+  const ListReading got = ReadList(*now);
+  const ListReading want = ReadList(bytes);
+  if (got.records == want.records && got.error == want.error) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "reads as " << got.records.size() << " records and error " << got.error << ", not "
+         << want.records.size() << " records and error " << want.error << "; the file holds \""
+         << *now << "\"";
+}
+
 std::string FinishScript(const Texts& texts) {
   // The field of each page, then its forward button; the name page's field lies higher.
   const auto page = [](const std::string& field_click, const std::string& text) {

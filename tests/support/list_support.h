@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
 #include "platform/files/files.h"
+#include "record_reading.h"
 #include "temp_dir.h"
 #include "working_directory.h"
 
@@ -26,6 +29,12 @@ using ::WorkingDirectory;
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// The list in `bytes` as the finishing step reads it: record by record, item by item, to its end
+// mark or its end, or to the reader's error. Bytes behind an end mark are never part of it.
+ListReading ReadList(const std::string& bytes);
+// Whether the list at `path` reads as the list `bytes` does: the same records, the same error.
+::testing::AssertionResult ReadsAs(const std::string& path, const std::string& bytes);
 
 // The texts typed on the three pages; an empty one is not typed at all.
 struct Texts {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,22 +36,39 @@ int ReadAt(FileSystem& fs, int fd, char* buffer, size_t count, uint64_t offset) 
   return 0;
 }
 
-// Writes all `count` bytes at `offset`, going on after a short write. Returns 0 or an errno.
-int WriteAt(FileSystem& fs, int fd, const char* bytes, size_t count, uint64_t offset) {
-  while (count > 0) {
-    const ssize_t put =
-        RetryOnInterrupt([&] { return fs.Pwrite(fd, bytes, count, static_cast<off_t>(offset)); });
+// Writes `bytes` from `done` on at `start` + `done`, going on after a short write; `done` counts
+// the bytes that reached the file. Returns 0 or an errno.
+int WriteFrom(FileSystem& fs, int fd, std::string_view bytes, uint64_t start, size_t& done) {
+  while (done < bytes.size()) {
+    const ssize_t put = RetryOnInterrupt([&] {
+      return fs.Pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       static_cast<off_t>(start + done));
+    });
     if (put < 0) {
       return errno;
     }
     if (put == 0) {
       return ENOSPC;  // fewer bytes written than asked, and no reason given
     }
-    bytes += put;
-    count -= static_cast<size_t>(put);
-    offset += static_cast<uint64_t>(put);
+    done += static_cast<size_t>(put);
   }
   return 0;
+}
+
+int WriteAt(FileSystem& fs, int fd, std::string_view bytes, uint64_t offset) {
+  size_t done = 0;
+  return WriteFrom(fs, fd, bytes, offset, done);
+}
+
+// Whether the file holds `bytes` at `offset`: 0, kChangedDuringWrite, or the errno of the read.
+// `scratch` is at least as long as `bytes`: nothing is allocated here, so that memory running out
+// cannot end a commit half-way.
+int HoldsAt(FileSystem& fs, int fd, std::string_view bytes, uint64_t offset, std::string& scratch) {
+  const int error = ReadAt(fs, fd, scratch.data(), bytes.size(), offset);
+  if (error == EIO || (error == 0 && std::string_view(scratch.data(), bytes.size()) != bytes)) {
+    return kChangedDuringWrite;
+  }
+  return error;
 }
 
 // Puts the descriptor in append mode for its lifetime, when asked and where the system allows:
@@ -60,6 +78,7 @@ class AppendMode {
   AppendMode(int fd, bool wanted) : fd_(fd), flags_(wanted ? fcntl(fd, F_GETFL) : -1) {
     on_ = flags_ >= 0 && (flags_ & O_APPEND) == 0 && fcntl(fd, F_SETFL, flags_ | O_APPEND) == 0;
   }
+  bool On() const { return on_; }
   ~AppendMode() { Leave(); }
   AppendMode(const AppendMode&) = delete;
   AppendMode& operator=(const AppendMode&) = delete;
@@ -80,15 +99,25 @@ int Flush(FileSystem& fs, int fd) {
   return RetryOnInterrupt([&] { return fs.Fsync(fd); }) == 0 ? 0 : errno;
 }
 
-int Cut(FileSystem& fs, int fd, uint64_t length) {
-  return RetryOnInterrupt([&] { return fs.Ftruncate(fd, static_cast<off_t>(length)); }) == 0
-             ? 0
-             : errno;
+bool EndsByDefault(int number) {
+  switch (number) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+      return false;
+    default:
+      return true;
+  }
 }
 
-// No signal may stop the program between writing the new bytes and putting the old ones back or
-// cutting the file: every one that can be held is delivered when this goes. (A kill cannot be
-// held; the order of the writes is what keeps the file whole then.)
+// No signal may stop the program between the check before the write and the end of the commit
+// or of its taking back: every one that can be held is delivered when this goes, unless taken
+// away before. (A kill cannot be held; the order of the writes is what keeps the file whole then.)
 class HeldSignals {
  public:
   HeldSignals() {
@@ -98,6 +127,28 @@ class HeldSignals {
   }
   ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
   HeldSignals(const HeldSignals&) = delete;
+
+  // Takes away each held signal that would end the process by its default action. Those that a
+  // handler catches, those that are ignored and those that stop the process are still delivered.
+  void ForgetEndingOnes() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) {
+      return;
+    }
+    for (int number = 1; number < NSIG; ++number) {
+      struct sigaction action {};
+      if (sigismember(&pending, number) != 1 || !EndsByDefault(number) ||
+          sigaction(number, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
+          action.sa_handler != SIG_DFL) {
+        continue;
+      }
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, number);
+      const timespec no_wait{};
+      RetryOnInterrupt([&] { return sigtimedwait(&one, nullptr, &no_wait); });
+    }
+  }
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
@@ -118,6 +169,18 @@ int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard) {
   if (guard.path != nullptr && (named.st_dev != now.st_dev || named.st_ino != now.st_ino)) {
     return kFileChanged;
   }
+  // A rewrite in place of the same length may keep the times where they have a coarse
+  // resolution; the bytes that the new ones build on tell it. The length is looked at last.
+  const std::string& seen = guard.expected.seen;
+  if (!seen.empty()) {
+    std::string scratch(seen.size(), '\0');
+    if (const int error = HoldsAt(fs, fd, seen, guard.expected.seen_start, scratch)) {
+      return error == kChangedDuringWrite ? kFileChanged : error;
+    }
+    if (RetryOnInterrupt([&] { return fs.Fstat(fd, &now); }) != 0) {
+      return errno;
+    }
+  }
   return SameFile(guard.expected, now) ? 0 : kFileChanged;
 }
 
@@ -131,13 +194,21 @@ bool SameFile(const StreamEnd& known, const struct stat& status) {
 }
 
 StreamEnd SnapshotOf(const struct stat& status, uint64_t offset) {
-  return {true,           status.st_dev,  status.st_ino, status.st_size,
-          status.st_mtim, status.st_ctim, offset};
+  StreamEnd end;
+  end.known = true;
+  end.device = status.st_dev;
+  end.inode = status.st_ino;
+  end.size = status.st_size;
+  end.modified = status.st_mtim;
+  end.changed = status.st_ctim;
+  end.offset = offset;
+  return end;
 }
 
 int FindAppendPlace(FileSystem& fs, int fd, const struct stat& status, bool readable,
                     const StreamEnd& known, AppendPlace& place) {
   place = AppendPlace{};
+  place.readable = readable;
   place.old_size = static_cast<uint64_t>(std::max<off_t>(status.st_size, 0));
   place.offset = place.old_size;
   if (!readable) {
@@ -181,58 +252,151 @@ int FindAppendPlace(FileSystem& fs, int fd, const struct stat& status, bool read
   return 0;
 }
 
+namespace {
+
+// Where the staged bytes went: their first byte's offset and how many reached the file.
+struct Staged {
+  uint64_t start = 0;
+  size_t done = 0;
+};
+
+// Writes the staged bytes at the place. At the file's end the kernel appends them (append mode):
+// a program that appends without the lock between the check and this write keeps its bytes,
+// which then lie before these. The rest of a short write goes right after its first part, so
+// that the staged bytes lie together whatever lands after them.
+int WriteStaged(FileSystem& fs, int fd, const AppendPlace& place, std::string_view staged,
+                Staged& where) {
+  where = Staged{place.offset, 0};
+  AppendMode append_mode(fd, place.offset == place.old_size);
+  if (append_mode.On()) {
+    const ssize_t put =
+        RetryOnInterrupt([&] { return fs.Write(fd, staged.data(), staged.size()); });
+    if (put <= 0) {
+      return put < 0 ? errno : ENOSPC;
+    }
+    const off_t end = fs.Lseek(fd, 0, SEEK_CUR);
+    if (end < put) {
+      // Where they went is not known: they stay, unread behind their end mark.
+      return end < 0 ? errno : EIO;
+    }
+    where = Staged{static_cast<uint64_t>(end - put), static_cast<size_t>(put)};
+    append_mode.Leave();
+  }
+  return WriteFrom(fs, fd, staged, where.start, where.done);
+}
+
+// After a failure: takes back the staged bytes (whose first byte may be the real one by now) only
+// while the file still holds them and still ends where they left it. Then the bytes they covered
+// are put back and the length they added is cut. When others wrote after them, they are only
+// hidden again behind their end mark; another program's bytes are never cut. Best effort: the
+// first error is the one reported, whatever happens here.
+void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view staged, char first,
+              const Staged& where, std::string_view covered, std::string& now) {
+  // How many of the staged bytes are there: a write that failed may have put some in all the
+  // same, and none of those that did go in may have been written over since. A file that cannot
+  // be read is taken to hold what was written.
+  size_t got = 0;
+  while (got < now.size()) {
+    const ssize_t part = RetryOnInterrupt([&] {
+      return fs.Pread(fd, now.data() + got, now.size() - got,
+                      static_cast<off_t>(where.start + got));
+    });
+    if (part <= 0) {
+      break;
+    }
+    got += static_cast<size_t>(part);
+  }
+  size_t there = got > 0 && (now[0] == kEndMark || now[0] == first) ? 1 : 0;
+  while (there > 0 && there < got && now[there] == staged[there]) {
+    ++there;
+  }
+  if (!place.readable) {
+    there = where.done;
+    now[0] = first;
+  }
+  if (there == 0 || there < where.done) {
+    return;
+  }
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
+    return;
+  }
+  const uint64_t kept_length = std::max(place.old_size, where.start);
+  const uint64_t left_end = std::max(place.old_size, where.start + there);
+  if (static_cast<uint64_t>(status.st_size) == left_end) {
+    WriteAt(fs, fd, covered.substr(0, std::min(covered.size(), there)), where.start);
+    if (left_end > kept_length) {
+      RetryOnInterrupt([&] { return fs.Ftruncate(fd, static_cast<off_t>(kept_length)); });
+    }
+  } else if (now[0] != kEndMark) {
+    WriteAt(fs, fd, std::string_view(&kEndMark, 1), where.start);
+  }
+  Flush(fs, fd);
+}
+
+}  // namespace
+
 int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
                  std::string_view bytes) {
   if (bytes.empty()) {
     return 0;
   }
-  const uint64_t end = place.offset + bytes.size();
-  const bool cut = end < place.old_size;
-  // The end mark lies inside the old length, so it never makes the file longer.
-  std::string marked;
-  std::string_view written = bytes;
-  if (cut) {
-    marked.reserve(bytes.size() + 1);
-    marked.assign(bytes);
-    marked.push_back(kEndMark);
-    written = marked;
+  // The place is an end mark when it lies inside the file: one goes after the new bytes too.
+  const bool marked = place.offset < place.old_size;
+  std::string staged;
+  staged.reserve(bytes.size() + 1);
+  staged.assign(bytes);
+  if (marked) {
+    staged.push_back(kEndMark);
   }
-  const size_t overwritten =
-      place.offset < place.old_size
-          ? static_cast<size_t>(std::min<uint64_t>(written.size(), place.old_size - place.offset))
-          : 0;
-  // Only the bytes that the write covers are kept, never more than it writes.
-  std::string saved(overwritten, '\0');
-  if (const int error = ReadAt(fs, fd, saved.data(), saved.size(), place.offset)) {
+  const char first = staged[0];
+  staged[0] = kEndMark;
+  // The old bytes that the staged ones cover, all behind the old end mark; put back on a failure.
+  const size_t covered_size =
+      marked ? static_cast<size_t>(std::min<uint64_t>(staged.size(), place.old_size - place.offset))
+             : 0;
+  std::string covered(covered_size, '\0');
+  if (const int error = ReadAt(fs, fd, covered.data(), covered.size(), place.offset)) {
     return error;
   }
+  // Whether the bytes are where they were written; a file that cannot be read is not looked at.
+  std::string scratch(staged.size(), '\0');
+  const auto holds = [&](std::string_view wanted, uint64_t offset) {
+    return place.readable ? HoldsAt(fs, fd, wanted, offset, scratch) : 0;
+  };
 
-  const HeldSignals held;
+  HeldSignals held;
   if (const int error = CheckGuard(fs, fd, guard)) {
     return error;
   }
-  // A record that goes at the end is appended by the kernel: a program that appends without
-  // the lock between the check above and this write then keeps its record, which lies before
-  // this one, instead of having it written over.
-  AppendMode append_mode(fd, overwritten == 0 && place.offset == place.old_size);
-  int error = WriteAt(fs, fd, written.data(), written.size(), place.offset);
-  append_mode.Leave();
+  Staged where;
+  int error = WriteStaged(fs, fd, place, staged, where);
   if (error == 0) {
     error = Flush(fs, fd);
   }
-  if (error == 0 && cut) {
-    error = Cut(fs, fd, end);
+  if (error == 0) {
+    // Another program that wrote the file in the meantime must not get a byte of ours in its bytes.
+    error = holds(staged, where.start);
+    if (error == kChangedDuringWrite) {
+      return error;
+    }
+  }
+  if (error == 0) {
+    error = WriteAt(fs, fd, std::string_view(&first, 1), where.start);
+  }
+  if (error == 0) {
+    error = Flush(fs, fd);
   }
   if (error != 0) {
-    // Best effort: the first error is the one reported, whatever happens here.
-    WriteAt(fs, fd, saved.data(), saved.size(), place.offset);
-    Cut(fs, fd, place.old_size);
-    Flush(fs, fd);
+    TakeBack(fs, fd, place, staged, first, where, covered, scratch);
     return error;
   }
-  // The old bytes past the new ones are gone now and cannot be put back; the file as it stands
-  // is the new one, and a failing flush here is only reported.
-  return cut ? Flush(fs, fd) : 0;
+  staged[0] = first;
+  if (const int changed = holds(staged, where.start)) {
+    return changed;
+  }
+  held.ForgetEndingOnes();
+  return 0;
 }
 
 }  // namespace platform

@@ -1,5 +1,32 @@
-// Appending to a file that must never lose data: where the new bytes go, and writing them in one
-// piece that is undone when it fails.
+// Appending to a file that must never lose data: where the new bytes go, and committing them so
+// that a reader sees the file as before or with all of them, whatever stops the program and
+// whatever another program does to the file meanwhile.
+//
+// The contract of an append, kept by CommitAppend:
+// - Place. The new bytes go where the file's first byte 26 (the end mark) is, else at its end.
+// - End mark. A file that had an end mark keeps one right after the new bytes, so that whatever
+//   lay behind the old mark stays unread; a file without one gets none.
+// - Commit. The new bytes are written first with their first byte replaced by an end mark, so
+//   that no reader sees any of them, and flushed; then that one byte is written, and flushed. The
+//   file is never cut on the way: a kill, a short write or a full disk at any point leaves the old
+//   content or the whole new bytes readable, never a part of them.
+// - Others that write the file. Just before the write, the file must still be the one found,
+//   under its name, with the same length and times and the same bytes just before the place (the
+//   last record's end, and the end mark). At the end of the file the kernel appends (append
+//   mode), so bytes that another program appends meanwhile are kept before the new ones.
+//   Before the first byte goes in, the staged bytes must still be where they were written; after
+//   the last flush the new bytes are read back where they were written. A program that takes no
+//   lock can thus make an append fail, but never make it claim bytes that were not there at its
+//   last look.
+// - Failure. A failing write or flush takes back only the new bytes, and only while the file
+//   still holds them and ends where they left it: the bytes they covered are put back and the
+//   length they added is cut (bytes appended in the instant between that look and the cut would
+//   go with it; no call can cut only up to a length that is still the one seen). Otherwise they
+//   stay, unread behind their end mark, and the error is reported.
+// - Signals. Every signal that can be held waits until the commit is over. When the bytes are
+//   in, a held signal that would end the process by its default action is taken away: the
+//   caller's run ends right after the append all the same, and its status 0 then tells that the
+//   bytes are in. A commit that fails delivers them as usual.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,12 +51,18 @@ struct StreamEnd {
   timespec modified{};
   timespec changed{};
   uint64_t offset = 0;
+  // Bytes as the reading got them, starting at `seen_start`: those just before `offset` and the
+  // end mark at it, when there is one. Another program that rewrites the file in place within the
+  // times' resolution is seen by them.
+  uint64_t seen_start = 0;
+  std::string seen;
 };
 
 struct AppendPlace {
   uint64_t offset = 0;    // where the new bytes start
   uint64_t old_size = 0;  // the file's length before them
   bool new_line = false;  // a CR LF must go first: the byte before `offset` separates nothing
+  bool readable = true;   // the descriptor can read the file: what is written is read back
 };
 
 // What must still hold just before the new bytes are written; else nothing is written.
@@ -40,12 +73,16 @@ struct AppendGuard {
 
 // CommitAppend's result when the guard no longer holds: another program replaced or wrote the file.
 inline constexpr int kFileChanged = -1;
+// CommitAppend's result when the new bytes are no longer where they were written, before or after
+// the commit: another program wrote the file during the write.
+inline constexpr int kChangedDuringWrite = -2;
 
 // Whether the guard still holds for the open file `fd`: 0, kFileChanged when the name leads
-// elsewhere or the file no longer looks as expected, or the errno of a failing look. The file may
-// have been replaced under its name, or written by a program that takes no lock: new bytes would
-// then land on someone else's, or build on a last record that is no longer the last. The length
-// is looked at last, so that CommitAppend can check right before its write.
+// elsewhere, the file no longer looks as expected or its `seen` bytes differ, or the errno of a
+// failing look. The file may have been replaced under its name, or written by a program that
+// takes no lock: new bytes would then land on someone else's, or build on a last record that is
+// no longer the last. The length is looked at last, so that CommitAppend can check right before
+// its write.
 int CheckGuard(FileSystem& fs, int fd, const AppendGuard& guard);
 
 // The first byte 26 in the file, or its end when it holds none (or cannot be read). `status` is
@@ -59,13 +96,9 @@ bool SameFile(const StreamEnd& known, const struct stat& status);
 // The file as `status` shows it, with `offset` as its end.
 StreamEnd SnapshotOf(const struct stat& status, uint64_t offset);
 
-// Writes `bytes` at the place in one piece and flushes them to the disk. When they end before the
-// old length (an end mark had bytes after it), the same write puts a byte 26 after them, and the
-// file is then cut after them and flushed again: whenever the process stops, the file reads as
-// before or with the new bytes, never with the old bytes after them. When the write, the flush or
-// the cut fails, the overwritten bytes and the old length are put back. Every signal that can be
-// held waits until this is over. Returns 0, kFileChanged with nothing written when the guard does
-// not hold, or the errno of the first failure.
+// Commits `bytes` at the place as the contract at the top of this file says. Returns 0 once they
+// are in the file, kFileChanged with nothing written when the guard does not hold,
+// kChangedDuringWrite when another program wrote over them, or the errno of the first failure.
 int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
                  std::string_view bytes);
 

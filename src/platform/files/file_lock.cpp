@@ -19,6 +19,32 @@ constexpr uint64_t kRetryPauseMs = 5;
 
 LockWaitNotice lock_wait_notice = nullptr;
 
+// Takes both kinds of lock without waiting: flock, and a record lock on the whole file that
+// belongs to the open file description, so that it conflicts with the fcntl and lockf locks of
+// other programs and stays until the descriptor closes. The record lock is one for reading, which
+// a descriptor open for reading can take: it keeps out every program that writes under a record
+// lock (those take one for writing), and such a program's lock keeps it out, which is all the
+// exclusion a Finish needs. Returns 0, EWOULDBLOCK while another program holds either, or the
+// errno of a failing call. A file system without record locks is locked with flock alone.
+int TryBothLocks(FileSystem& fs, int fd, LockKind kind) {
+  if (fs.Flock(fd, (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    return errno;
+  }
+  struct flock whole {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  if (RetryOnInterrupt([&] { return fs.FcntlLock(fd, F_OFD_SETLK, &whole); }) == 0) {
+    return 0;
+  }
+  const int error = errno;
+  if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP) {
+    return 0;
+  }
+  // Not held while waiting: a program that takes the two in the other order must not wait on us.
+  fs.Flock(fd, LOCK_UN);
+  return error == EAGAIN || error == EACCES ? EWOULDBLOCK : error;
+}
+
 }  // namespace
 
 void SetLockWaitNotice(LockWaitNotice notice) {
@@ -46,10 +72,10 @@ FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : m
   const uint64_t deadline = start + kLockWaitMs;
   bool noticed = false;
   for (;;) {
-    if (fs.Flock(fd_, (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) {
+    const int error = TryBothLocks(fs, fd_, kind);
+    if (error == 0) {
       return;
     }
-    const int error = errno;
     if (error == EINTR) {
       continue;
     }

@@ -1,6 +1,8 @@
 // A lock on a file (exclusive, or shared for a reading that writes nothing), on a descriptor of its
-// own, so that it outlives every open and close of the same file under a file number (a record lock
-// would go with the first close).
+// own, so that it outlives every open and close of the same file under a file number. Two kinds
+// at once, so that a program that uses either sees it: flock, and an fcntl record lock on the
+// whole file that belongs to the open file description (unlike a process's record lock, it does
+// not go with the first close of the file).
 #pragma once
 
 #include <sys/stat.h>
@@ -26,7 +28,8 @@ enum class LockKind { kExclusive, kShared };
 
 class FileLock {
  public:
-  // Opens `name` and locks it, waiting at most kLockWaitMs for another holder to let go. Ends the
+  // Opens `name` and locks it with both kinds, waiting at most kLockWaitMs for another holder of
+  // either to let go. Ends the
   // run with the open's error, with "Path/File access error" when it is no regular file, or with
   // "Permission denied" when the wait runs out.
   FileLock(Machine& machine, const std::string& name, LockKind kind = LockKind::kExclusive);

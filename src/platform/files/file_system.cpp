@@ -18,8 +18,14 @@ ssize_t FileSystem::Read(int fd, void* buffer, size_t count) {
 ssize_t FileSystem::Pread(int fd, void* buffer, size_t count, off_t offset) {
   return ::pread(fd, buffer, count, offset);
 }
+ssize_t FileSystem::Write(int fd, const void* buffer, size_t count) {
+  return ::write(fd, buffer, count);
+}
 ssize_t FileSystem::Pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   return ::pwrite(fd, buffer, count, offset);
+}
+off_t FileSystem::Lseek(int fd, off_t offset, int whence) {
+  return ::lseek(fd, offset, whence);
 }
 int FileSystem::Fsync(int fd) {
   return ::fsync(fd);
@@ -29,6 +35,9 @@ int FileSystem::Ftruncate(int fd, off_t length) {
 }
 int FileSystem::Flock(int fd, int operation) {
   return ::flock(fd, operation);
+}
+int FileSystem::FcntlLock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
 }
 int FileSystem::Fstat(int fd, struct stat* status) {
   return ::fstat(fd, status);

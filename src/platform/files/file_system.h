@@ -1,6 +1,7 @@
 // The seam between the file services and the operating system, at the bottom of the file layer.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,10 +18,14 @@ class FileSystem {
   virtual int Open(const char* path, int flags, mode_t mode);
   virtual ssize_t Read(int fd, void* buffer, size_t count);
   virtual ssize_t Pread(int fd, void* buffer, size_t count, off_t offset);
+  virtual ssize_t Write(int fd, const void* buffer, size_t count);
   virtual ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset);
+  virtual off_t Lseek(int fd, off_t offset, int whence);
   virtual int Fsync(int fd);
   virtual int Ftruncate(int fd, off_t length);
   virtual int Flock(int fd, int operation);
+  // fcntl with a lock's command (F_OFD_SETLK and the like).
+  virtual int FcntlLock(int fd, int command, struct flock* lock);
   virtual int Fstat(int fd, struct stat* status);
   virtual int Stat(const char* path, struct stat* status);
   virtual int Close(int fd);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/file_append.h"
@@ -19,6 +20,9 @@ namespace {
 
 // Big enough that a long list costs few reads, small enough to stay the same for every list.
 constexpr size_t kReadBufferSize = 64 * 1024;
+// How much of what a reading got before its end is kept to be compared before an append: the
+// last record's end, or all of an ordinary record.
+constexpr size_t kSeenBytes = 4 * 1024;
 
 // A failure inside the item reader, carried out of it before the run is ended, so that the
 // reader is never torn down while one of its calls is still running.
@@ -31,17 +35,57 @@ class FileByteSource final : public ByteSource {
   FileByteSource(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
 
   size_t Fill(char* buffer, size_t capacity) override {
+    KeepEndOfChunk();
     const ssize_t got = RetryOnInterrupt([&] { return fs_.Read(fd_, buffer, capacity); });
     if (got < 0) {
       throw FileFailure{ErrorForErrno(errno)};
     }
-    return static_cast<size_t>(got);
+    chunk_ = buffer;
+    chunk_size_ = static_cast<size_t>(got);
+    delivered_ += chunk_size_;
+    return chunk_size_;
   }
   [[noreturn]] void Fail(int16_t number) override { throw FileFailure{number}; }
 
+  // Up to kSeenBytes of what was delivered before `end`, and the byte at `end` when it was
+  // delivered; their first offset goes to `start`. The reader never writes into its buffer, so
+  // the last chunk is still there.
+  std::string Seen(uint64_t end, uint64_t& start) const {
+    const uint64_t kept_start = delivered_ - chunk_size_ - kept_.size();
+    start = std::max(kept_start, end > kSeenBytes ? end - kSeenBytes : 0);
+    const uint64_t stop = std::min(delivered_, end + 1);
+    std::string seen;
+    for (uint64_t offset = start; offset < stop;) {
+      const bool in_kept = offset < kept_start + kept_.size();
+      const char* from = in_kept ? kept_.data() + (offset - kept_start)
+                                 : chunk_ + (offset - kept_start - kept_.size());
+      const uint64_t part_end = in_kept ? std::min(stop, kept_start + kept_.size()) : stop;
+      seen.append(from, static_cast<size_t>(part_end - offset));
+      offset = part_end;
+    }
+    return seen;
+  }
+
  private:
+  // Before the buffer is filled again: its last bytes join those kept.
+  void KeepEndOfChunk() {
+    if (chunk_size_ >= kSeenBytes) {
+      kept_.assign(chunk_ + chunk_size_ - kSeenBytes, kSeenBytes);
+    } else if (chunk_size_ > 0) {
+      kept_.append(chunk_, chunk_size_);
+      if (kept_.size() > kSeenBytes) {
+        kept_.erase(0, kept_.size() - kSeenBytes);
+      }
+    }
+    chunk_size_ = 0;
+  }
+
   FileSystem& fs_;
   int fd_;
+  const char* chunk_ = nullptr;  // the last chunk given, in the reader's buffer
+  size_t chunk_size_ = 0;
+  uint64_t delivered_ = 0;  // bytes given so far
+  std::string kept_;        // the last bytes given before the last chunk
 };
 
 }  // namespace
@@ -178,8 +222,12 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
 // append must build on the last reading under it (CloseFileIfUnchanged); false when it cannot.
 bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLock* lock) {
   if (state->mode == kInputMode) {
-    machine.files.last_input_end = SnapshotOf(state->status, state->reader->Consumed());
-    machine.files.last_input_end.known = state->reader->Finished();
+    StreamEnd& end = machine.files.last_input_end;
+    end = SnapshotOf(state->status, state->reader->Consumed());
+    end.known = state->reader->Finished();
+    if (end.known) {
+      end.seen = state->source->Seen(end.offset, end.seen_start);
+    }
     return true;
   }
   AppendGuard guard{state->name.c_str(), SnapshotOf(state->status, state->place.offset)};
@@ -197,7 +245,10 @@ bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLoc
   }
   if (error != 0) {
     state.reset();
-    RunTimeError(machine, error == kFileChanged ? int16_t{kDeviceIoError} : ErrorForErrno(error));
+    // Another program that writes the list without a lock is a device that would not hold still.
+    RunTimeError(machine, error == kFileChanged || error == kChangedDuringWrite
+                              ? int16_t{kDeviceIoError}
+                              : ErrorForErrno(error));
   }
   return true;
 }

@@ -28,12 +28,10 @@ inline constexpr int16_t kMaxFileNumber = 255;
 // error", found before a byte is read or written. Input reads the file from its first byte through
 // a buffer. Append never creates the file. Its writing place is the first byte 26 (Ctrl-Z) in the
 // file, wherever it lies, else the end; a CR LF goes first when the byte before that place ends no
-// line and is no comma. The new bytes stay in memory until the file is closed, then reach it in one
-// write followed by a flush. When an end mark had bytes after it, that write carries a byte 26
-// after the new bytes, so that the old bytes past them are never read, and the file is then cut
-// after the new bytes and flushed again. If the write, the flush or the cut fails, the overwritten
-// bytes and the old length are put back before the error is reported. Every signal that can be held
-// waits until that is done.
+// line and is no comma. The new bytes stay in memory until the file is closed, then are committed
+// as file_append.h's contract says (behind an end mark first, then shown by their first byte, read
+// back, taken back on a failure). A commit that finds the file changed by another program
+// during the write ends the run with "Device I/O error".
 //
 // Just before the write the file must still be the one the place was found in, unchanged, and
 // its name must still lead to it; else nothing is written and CloseFile ends the run with
@@ -42,8 +40,9 @@ void OpenFile(Machine& machine, const std::string& name, int16_t number, int16_t
 void CloseFile(Machine& machine, int16_t number);
 // Closes the file like CloseFile, for an append built on what the last input file read. Its bytes
 // are written only to the file that `lock` holds and that input read to its end, while that file
-// is unchanged since it was opened for the reading and its name still leads to it. Otherwise
-// nothing is written and the result is false, so that the caller can read the file again.
+// is unchanged since it was opened for the reading (the bytes the reading found just before its
+// end included) and its name still leads to it. Otherwise nothing is written and the result is
+// false, so that the caller can read the file again.
 bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock);
 void CloseAllFiles(Machine& machine);
 // Closes every open file without writing anything out or reporting: the end of a failed run.
