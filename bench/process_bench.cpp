@@ -318,7 +318,8 @@ void BM_StartReplay(benchmark::State& state) {
 
 // The replay's own bounds: a script written once into the work folder (kept while its length is
 // right) is run whole by wizard-replay, with its peak memory (max_rss_kb), its processor time
-// (cpu_ms) and its length (script_bytes). Each iteration runs it `runs` times; the counters are
+// (cpu_ms) and its length (script_bytes), named from the folder it runs in, so a relative --work
+// serves too. Each iteration runs it `runs` times; the counters are
 // the largest peak and the median processor time.
 template <typename WriteScript>
 void ReplayScript(benchmark::State& state, const std::string& name, int runs,
@@ -331,7 +332,7 @@ void ReplayScript(benchmark::State& state, const std::string& name, int runs,
   std::vector<double> cpu;
   for (auto _ : state) {
     const double seconds = MedianSeconds(Samples(runs), [&] {
-      const Finished run = Run({WIZARD_REPLAY, script.string()}, dir);
+      const Finished run = Run({WIZARD_REPLAY, name}, dir);
       max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
       cpu.push_back(run.cpu_seconds);
       return run.status == 0 ? run.seconds : -1;
