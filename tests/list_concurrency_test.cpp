@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "appending_file_system.h"
 #include "child_process.h"
 #include "list_support.h"
 #include "platform/files/file_lock.h"
@@ -20,6 +21,8 @@
 
 namespace {
 
+using list_test::AppendingAtTheWriteFileSystem;
+using list_test::AppendWithoutTheLock;
 using list_test::ReadBytes;
 using list_test::TempDir;
 using list_test::WriteBytes;
@@ -92,13 +95,6 @@ const std::string kList = "200,999,\"a\",\"b\",\"c\",0\r\n";
 const std::string kOtherRecord = "700,1,\"x\",\"y\",\"z\",0\r\n";
 
 // Appends as another program that takes no lock: through a descriptor of its own, in one write.
-void AppendWithoutTheLock(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
-
 // What another program does to the list: an editor saving it (a new file renamed over it), or an
 // append that takes no lock.
 enum class Change { kRenamedOver, kAppended };
@@ -273,36 +269,12 @@ TEST(ListConcurrency, AReadingErrorInAListThatHeldStillIsReported) {
   EXPECT_EQ(ReadBytes(dir.File("desktop")), kList + "5000,1,\"A\"");
 }
 
-// Another program appends its record without the lock after the last look at the list, right
-// before the record is written.
-class AppendingBeforeTheWriteFileSystem : public platform::FileSystem {
- public:
-  explicit AppendingBeforeTheWriteFileSystem(std::string path) : path_(std::move(path)) {}
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    Append();
-    return FileSystem::Write(fd, buffer, count);
-  }
-  ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
-    Append();
-    return FileSystem::Pwrite(fd, buffer, count, offset);
-  }
-
- private:
-  void Append() {
-    if (!appended_) {
-      appended_ = true;
-      AppendWithoutTheLock(path_, kOtherRecord);
-    }
-  }
-  std::string path_;
-  bool appended_ = false;
-};
-
 TEST(ListConcurrency, ARecordAppendedRightBeforeTheWriteIsKept) {
   // Too late to be read: the new record chains on the record before it, and lands after it.
   const TempDir dir;
   WriteBytes(dir.File("desktop"), kList);
-  AppendingBeforeTheWriteFileSystem fs(dir.File("desktop"));
+  // Another program appends its record after the last look at the list.
+  AppendingAtTheWriteFileSystem fs(dir.File("desktop"), kOtherRecord);
   EXPECT_EQ(list_test::RunFinish(dir.Path(), fs).status, 0);
   EXPECT_EQ(ReadBytes(dir.File("desktop")),
             kList + kOtherRecord + "300,260,\"ICON\",\"NAME\",\"CMD\",0\r\n");

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "appending_file_system.h"
 #include "list_support.h"
 #include "platform/program_end.h"
 
 namespace {
 
+using list_test::AppendingAtTheWriteFileSystem;
 using list_test::ReadBytes;
 using list_test::ReadsAs;
 using list_test::RunFinish;
@@ -137,32 +139,6 @@ TEST(ListUnlockedWriters, AFailingWriteNeverCutsARecordThatAnotherProgramAppende
     }
   }
 }
-
-// Another program appends `line` without the lock right before the record is written.
-class AppendingAtTheWriteFileSystem : public platform::FileSystem {
- public:
-  AppendingAtTheWriteFileSystem(std::string path, std::string line)
-      : path_(std::move(path)), line_(std::move(line)) {}
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    Append();
-    return FileSystem::Write(fd, buffer, count);
-  }
-  ssize_t Pwrite(int fd, const void* buffer, size_t count, off_t offset) override {
-    Append();
-    return FileSystem::Pwrite(fd, buffer, count, offset);
-  }
-
- private:
-  void Append() {
-    if (!appended_) {
-      appended_ = true;
-      WriteAsAnotherProgram(path_, O_APPEND, line_);
-    }
-  }
-  std::string path_;
-  std::string line_;
-  bool appended_ = false;
-};
 
 TEST(ListUnlockedWriters, ALineAppendedBehindAnEndMarkAtTheWriteNeverShowsAfterTheRecord) {
   // The list ends in an end mark; a `>>` appends a line behind it just before the record goes

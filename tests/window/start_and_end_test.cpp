@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "platform/program_end.h"
 #include "temp_dir.h"
+#include "test_displays.h"
 #include "wizard/error_line.h"
 #include "x_screen.h"
 
@@ -23,13 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitSeconds = 10;
-const std::string kList = "100,60,\"C:\\OLD\\OLD.ICO\",\"Old\",\"C:\\OLD\\OLD.EXE\",0\r\n";
-
-std::string SmallDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display ? display : "";
-}
+using window_test::kList;
+using window_test::kWaitSeconds;
+using window_test::SmallDisplay;
 
 // The child process of `parent` once it has started, from /proc; -1 when none came in time.
 pid_t ChildOf(pid_t parent, Deadline deadline) {

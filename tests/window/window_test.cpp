@@ -20,6 +20,7 @@
 #include "replay_process.h"
 #include "square_wave.h"
 #include "temp_dir.h"
+#include "test_displays.h"
 #include "wizard/error_line.h"
 #include "x_screen.h"
 
@@ -27,18 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitSeconds = 10;
-const std::string kList = "100,60,\"C:\\OLD\\OLD.ICO\",\"Old\",\"C:\\OLD\\OLD.EXE\",0\r\n";
-
-// The test's Xvfb servers (see run_window_tests.sh): 1024x768 and 1920x1200.
-std::string SmallDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display ? display : "";
-}
-std::string LargeDisplay() {
-  const char* display = std::getenv("LARGE_DISPLAY");
-  return display ? display : "";
-}
+using window_test::kList;
+using window_test::kWaitSeconds;
+using window_test::LargeDisplay;
+using window_test::SmallDisplay;
 
 // What the headless backend shows after the script: it runs the same steps in a folder of its
 // own and saves the screen as it is when the script runs out (or the program ends).
