@@ -81,17 +81,18 @@ int AddShortcut(platform::Host& host, const ShortcutTexts& texts, const FinishRu
 int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const FinishRules& rules) {
   platform::NullHost host;
   FinishOutcome outcome;
-  const int status = AddShortcut(host, texts, rules, outcome);
+  const int status = WithListErrorLine(program, AddShortcut(host, texts, rules, outcome));
   if (status != 0) {
-    std::cerr << ListErrorLine(program, ListPath(), status) << '\n' << std::flush;
-  } else if (outcome.held_at_line != 0) {
+    return status;
+  }
+  if (outcome.held_at_line != 0) {
     std::cerr << program << ": " << ListPath() << ": line " << outcome.held_at_line
               << " already holds this shortcut; nothing was written\n"
               << std::flush;
   } else if (rules.dry_run) {
     std::cout << outcome.record << '\n' << std::flush;
   }
-  return status;
+  return 0;
 }
 
 }  // namespace wizard

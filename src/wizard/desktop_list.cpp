@@ -23,7 +23,6 @@ using platform::Machine;
 
 namespace {
 
-const std::string kListName = "desktop";
 constexpr int16_t kListFile = 1;
 
 // The three texts of the new record as a plain record holds them: "ICON","NAME","COMMAND".
@@ -67,9 +66,9 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
     // Two wizards finishing at once must not both build on the same last record, nor read a
     // record that the other is half-way through writing: the lock spans the reading and the
     // append.
-    const FileLock lock(machine, kListName);
+    const FileLock lock(machine, kListFileName);
 
-    OpenFile(machine, kListName, kListFile, kInputMode);
+    OpenFile(machine, kListFileName, kListFile, kInputMode);
     ListProgress progress;
     uint64_t held_at_line = 0;
     ExactRecordSeen compare;
@@ -102,7 +101,7 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
     }
     if (read_to_end) {
       const int16_t first_integer = progress.last.first_integer;
-      OpenFile(machine, kListName, kListFile, kAppendMode);
+      OpenFile(machine, kListFileName, kListFile, kAppendMode);
       WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
       WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
       WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kIconPath), false);

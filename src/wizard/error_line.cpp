@@ -8,6 +8,7 @@
 
 #include "platform/files/file_lock.h"
 #include "platform/program_end.h"
+#include "wizard/list_reading.h"
 
 namespace wizard {
 namespace {
@@ -54,10 +55,10 @@ void SayWhenWaitingForTheLock(const char* program) {
 std::string ListPath() {
   std::string directory(PATH_MAX, '\0');
   if (::getcwd(directory.data(), directory.size()) == nullptr) {
-    return "desktop";  // a directory removed under us: the name alone still says which file
+    return kListFileName;  // a directory removed under us: the name alone still says which file
   }
   directory.resize(directory.find('\0'));
-  return directory == "/" ? "/desktop" : directory + "/desktop";
+  return (directory == "/" ? "" : directory) + "/" + kListFileName;
 }
 
 std::string ListErrorLine(std::string_view program, std::string_view list_path, int error) {

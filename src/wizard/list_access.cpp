@@ -8,13 +8,14 @@
 #include "platform/files/files.h"
 #include "platform/files/retry.h"
 #include "platform/program_end.h"
+#include "wizard/list_reading.h"
 
 namespace wizard {
 
 int CheckListBeforePages(platform::FileSystem& fs) {
   // Without blocking on a named pipe or taking a terminal, as the list is opened at "Finish".
   const int fd = platform::RetryOnInterrupt(
-      [&] { return fs.Open("desktop", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+      [&] { return fs.Open(kListFileName, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
   if (fd < 0) {
     return platform::ErrorForErrno(errno);
   }
