@@ -1,32 +1,29 @@
 // shortcut-wizard: adds one shortcut to the list file "desktop" in the current directory, in a
-// window; or, with "add", from the command line without one.
+// window; or, with "add", from the command line without one. The window and SDL2 are in a module
+// of their own, loaded only when the window opens: "add" and "check" start as fast as a small C
+// program does.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/null_host.h"
-#include "platform/sdl/message_box.h"
-#include "platform/sdl/sdl_host.h"
+#include "window_loader.h"
 #include "wizard/add_shortcut.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
-#include "wizard/list_access.h"
 #include "wizard/pages.h"
-#include "wizard/startup.h"
 
 using wizard::AddShortcut;
 using wizard::CheckShortcutTexts;
 using wizard::CommandLinePageLayout;
 using wizard::IconPageLayout;
 using wizard::NamePageLayout;
-using wizard::RunWizard;
 using wizard::ShortcutTexts;
 using wizard::TextRefusal;
 
@@ -64,7 +61,8 @@ std::string WindowHelp() {
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
          "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
-         "display (wizard-replay runs the same pages from a script without one); otherwise\n" +
+         "display, or when the window's module or SDL2 cannot be loaded (wizard-replay needs\n"
+         "neither: it runs the same pages from a script); otherwise\n" +
          kErrorStatuses;
 }
 
@@ -120,35 +118,6 @@ std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
   return extras.empty() ? "" : extras.front();
 }
 
-// Ctrl+C and SIGTERM end a run as "Cancel" does; once the window is gone, the process ends by the
-// same signal, so that a shell sees 130 or 143 and a loop around the program stops.
-int EndBySignal(int signal_number) {
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-  return 128 + signal_number;  // only if the signal is blocked
-}
-
-// The pages in the window, after a look at the list: no page is shown for a list that "Finish"
-// could not add to.
-int RunWindow() {
-  if (const int error = wizard::CheckListBeforePages()) {
-    const std::string line = wizard::ListCheckLine(kProgram, wizard::ListPath(), error);
-    std::cerr << line << '\n';
-    platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
-    return error;
-  }
-  int status = 0;
-  int ending_signal = 0;
-  {
-    platform::sdl::SdlHost host;
-    status = RunWizard(host);
-    // Without a display the host has said why already; the error's number is no list's.
-    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(kProgram, status);
-    ending_signal = host.EndingSignal();
-  }
-  return ending_signal != 0 ? EndBySignal(ending_signal) : status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +170,10 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  if (!add->parsed() && !check->parsed()) {
+    // The window's module says when it waits for the lock, through its own copy of the wizard.
+    return RunWindowFromModule(kProgram);
+  }
   wizard::SayWhenWaitingForTheLock(kProgram);
   if (add->parsed()) {
     if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
@@ -215,9 +188,5 @@ int main(int argc, char** argv) {
     platform::NullHost host;
     return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
-  if (check->parsed()) {
-    return wizard::RunCheckCommand("shortcut-wizard check");
-  }
-
-  return RunWindow();
+  return wizard::RunCheckCommand("shortcut-wizard check");
 }

@@ -1,0 +1,16 @@
+// The one function of the window's module that the program calls, found by name once the module is
+// loaded: the module holds SDL2 and everything the window needs, so the program's commands start
+// without loading any of it.
+#pragma once
+
+extern "C" {
+
+// Runs the window in the current folder: the look at the list, the pages, and the end. Returns the
+// exit status, or ends the process by the signal that cancelled the run. `program` is the name
+// that starts each line on stderr.
+__attribute__((visibility("default"))) int shortcut_wizard_window(const char* program) noexcept;
+
+}  // extern "C"
+
+inline constexpr const char* kWindowEntryName = "shortcut_wizard_window";
+using WindowEntry = decltype(&shortcut_wizard_window);
