@@ -1,14 +1,16 @@
 // The two programs' command lines, run as their own processes in temporary folders: help,
-// version, bad options, -C, and "shortcut-wizard add" with good texts, refused texts and lists
-// it cannot finish on.
+// version, bad options, -C, "shortcut-wizard add" with good texts, refused texts and lists it
+// cannot finish on, and the program without the module that holds its window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -475,6 +477,75 @@ TEST_F(CommandLine, AWaitForTheLockIsSaidOnStderrAndEndsWhenTheLockIsLetGo) {
   EXPECT_EQ(output.Read("err"), waiting);
   EXPECT_EQ(output.Read("out"), "");
   EXPECT_EQ(folder.Read("desktop"), kList + "200,160,\"shortcut\",\"N\",\"C\",0\r\n");
+}
+
+// The program copied to a folder of its own, with its window's module beside it, a broken one or
+// none: the commands that need no window work whatever the module; the window, without a display
+// here, says why it cannot open in one line and ends with 5. With a good module that line is the
+// display's, which shows that the program found the module beside itself.
+TEST_F(CommandLine, WithoutItsWindowModuleTheCommandsWorkAndTheWindowEndsWith5) {
+  const std::string module_name = fs::path(WIZARD_WINDOW_MODULE).filename().string();
+  const std::string module = TempDir::ReadBytes(WIZARD_WINDOW_MODULE);
+  // The module as on a machine without SDL2: the library it needs renamed to one nowhere found.
+  std::string without_sdl = module;
+  const std::string sdl = "libSDL2-2.0.so.0";
+  size_t renamed = 0;
+  for (size_t at = without_sdl.find(sdl); at != std::string::npos;
+       at = without_sdl.find(sdl, at), ++renamed) {
+    without_sdl.replace(at, sdl.size(), "libSDL2-2.0.so.9");
+  }
+  ASSERT_GT(renamed, 0u) << "the module names no " << sdl;
+  struct Case {
+    const char* name;
+    std::optional<std::string> module;  // the bytes of the module beside the program, if any
+    std::string line_start;             // BIN stands for the copy's folder
+    std::string names;                  // found further on in the line
+  };
+  const std::string cannot = "shortcut-wizard: cannot open the window: ";
+  const Case cases[] = {
+      {"the module beside it", module, "shortcut-wizard: no display: ", "DISPLAY"},
+      {"no module", std::nullopt, cannot,
+       "/" + module_name + ": cannot open shared object file: No such file or directory"},
+      {"a module that is no library", std::string("not a library\n"),
+       cannot + "BIN/" + module_name + ": ", ""},
+      {"SDL2 missing", without_sdl, cannot, "libSDL2-2.0.so.9: cannot open shared object file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir bin, folder;
+    const std::string program = (bin / "shortcut-wizard").string();
+    fs::copy_file(WIZARD_APP, program);
+    if (c.module) {
+      bin.Write(module_name, *c.module);
+    }
+    folder.Write("desktop", kList);
+
+    const ReplayResult window = RunProcess(program, folder.Path(), {});
+    EXPECT_EQ(window.status, platform::kIllegalFunctionCall) << window.err;
+    EXPECT_EQ(window.out, "");
+    std::string line_start = c.line_start;
+    if (const size_t at = line_start.find("BIN"); at != std::string::npos) {
+      line_start.replace(at, 3, fs::canonical(bin.Path()).string());
+    }
+    EXPECT_EQ(window.err.rfind(line_start, 0), 0u) << window.err;
+    EXPECT_NE(window.err.find(c.names, line_start.size()), std::string::npos) << window.err;
+    EXPECT_EQ(std::count(window.err.begin(), window.err.end(), '\n'), 1) << window.err;
+    EXPECT_EQ(folder.Read("desktop"), kList);
+
+    const ReplayResult version = RunProcess(program, folder.Path(), {"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "shortcut-wizard " WIZARD_VERSION "\n");
+    const ReplayResult add =
+        RunProcess(program, folder.Path(), {"add", "--command", "EDIT", "--name", "Edit"});
+    EXPECT_EQ(add.status, 0) << add.err;
+    const std::string added = kList + "200,160,\"shortcut\",\"Edit\",\"EDIT\",0\r\n";
+    EXPECT_EQ(folder.Read("desktop"), added);
+    const ReplayResult check = RunProcess(program, folder.Path(), {"check"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, (fs::canonical(folder.Path()) / "desktop").string() +
+                             ": 2 records; the last begins with 200; the next would begin "
+                             "300,260\n");
+  }
 }
 
 }  // namespace
