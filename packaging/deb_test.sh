@@ -22,18 +22,24 @@ rm -f "$deb"
 [ -f "$deb" ] || fail "cpack made no ${deb##*/}"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-for file in ./usr/bin/shortcut-wizard ./usr/bin/wizard-replay \
+# The window's module, in its folder under the library folder the build was configured with.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
+module=/usr/$libdir/shortcut-wizard/shortcut-wizard-window.so
+for file in ./usr/bin/shortcut-wizard ./usr/bin/wizard-replay ".$module" \
   ./usr/share/man/man1/shortcut-wizard.1 ./usr/share/man/man1/wizard-replay.1 \
   ./usr/share/applications/shortcut-wizard.desktop \
   ./usr/share/icons/hicolor/48x48/apps/shortcut-wizard.png; do
   grep -qx -- "$file" <<<"$contents" || fail "the package holds no $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-# From dpkg-shlibdeps: the C library and SDL2; by hand: libpng, which is opened at run time.
+# From dpkg-shlibdeps: the C library, and SDL2 through the window's module; by hand: libpng, which
+# is opened at run time.
 for package in libc6 libsdl2-2.0-0 libpng16-16; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-echo "deb_test: ${deb##*/} holds both programs, their pages, the entry and the icon; Depends: $depends"
+echo "deb_test: ${deb##*/} holds both programs, the window's module, their pages, the entry and" \
+  "the icon; Depends: $depends"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb_test: not root: the package is not installed and tried (run as root to do so)"
@@ -73,8 +79,16 @@ grep -q "already holds this shortcut" "$work/once" || fail "add --once appended 
 records=$(($(wc -l <"$source/demo/desktop") + 2))
 summary=$("$wizard" check -C "$work/list") || fail "the installed check ended with status $?"
 grep -q ": $records records; " <<<"$summary" || fail "check says: $summary"
+# The window loads its module and the installed SDL2, and gets as far as looking for a display.
+status=0
+(cd "$work/list" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$wizard" 2>"$work/window") ||
+  status=$?
+if [ "$status" -ne 5 ] || ! grep -q "^shortcut-wizard: no display: " "$work/window"; then
+  fail "the installed window ended with $status: $(cat "$work/window")"
+fi
 printf '1,2,"a"' >>"$work/list/desktop"
 status=0
 "$wizard" check -C "$work/list" 2>/dev/null || status=$?
 [ "$status" -eq 62 ] || fail "check on a list that ends inside a record ended with $status"
-echo "deb_test: the installed add, add --once, check and wizard-replay work; the package is removed"
+echo "deb_test: the installed add, add --once, check, wizard-replay and the window's module work;" \
+  "the package is removed"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what arrived: the files, the icon's size,
 # the desktop entry (desktop-file-validate), the manual pages against the --help texts, the
-# versions, and the installed wizard-replay running the demo script on a copy of the sample list.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
+# versions, the installed wizard-replay running the demo script on a copy of the sample list, and
+# the installed shortcut-wizard finding its window's module, in the prefix and moved elsewhere.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION WINDOW_MODULE (its path in the prefix)
 set -euo pipefail
-build=$1 source=$2 version=$3
+build=$1 source=$2 version=$3 module=$4
 
 fail() {
   echo "install_test: $*" >&2
@@ -26,7 +27,8 @@ for file in bin/shortcut-wizard bin/wizard-replay; do
 done
 entry=$prefix/share/applications/shortcut-wizard.desktop
 icon=$prefix/share/icons/hicolor/48x48/apps/shortcut-wizard.png
-for file in "$entry" "$icon" "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1; do
+for file in "$entry" "$icon" "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1 \
+  "$prefix/$module"; do
   [ -f "$file" ] || fail "${file#"$prefix/"} was not installed"
 done
 
@@ -86,6 +88,20 @@ for program in shortcut-wizard wizard-replay; do
     "75 no permission to read and write the list or not a regular file"; do
     grep -qF "$phrase" <<<"$text" || fail "$program.1 does not say: $phrase"
   done
+done
+
+# The window's module is found from the program's own folder, wherever the installation lies: the
+# window gets as far as looking for a display (none here), which only the module does.
+mkdir "$work/list"
+cp "$source/demo/desktop" "$work/list/desktop"
+for place in prefix moved; do
+  [ "$place" = prefix ] || mv "$prefix" "$work/$place"
+  status=0
+  (cd "$work/list" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    "$work/$place/bin/shortcut-wizard" 2>"$work/window.err") || status=$?
+  if [ "$status" -ne 5 ] || ! grep -q "^shortcut-wizard: no display: " "$work/window.err"; then
+    fail "the window installed in $place/ ended with $status: $(cat "$work/window.err")"
+  fi
 done
 
 echo "install_test: all installed files check out"
