@@ -6,8 +6,8 @@
 extern "C" {
 
 // Runs the window in the current folder: the look at the list, the pages, and the end. Returns the
-// exit status, or ends the process by the signal that cancelled the run. `program` is the name
-// that starts each line on stderr.
+// exit status, or ends the process by the signal that cancelled the run. `program` names the
+// program in the lines about the list on stderr.
 __attribute__((visibility("default"))) int shortcut_wizard_window(const char* program) noexcept;
 
 }  // extern "C"
