@@ -61,7 +61,10 @@ int RunWindowFromModule(const char* program) {
   const std::string beside = ModuleIn(folder, "", WIZARD_WINDOW_MODULE);
   const std::string& path = Exists(installed) || !Exists(beside) ? installed : beside;
 
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The module's own symbols are bound as it loads (it is linked with -z now), so a missing SDL2
+  // fails here; the fifty libraries under SDL2 bind theirs as they are called, which is most of
+  // what loading them eagerly would cost.
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     return CannotOpenTheWindow(program, ::dlerror());
   }
