@@ -54,9 +54,12 @@ class Lists {
   }
 
   // Any bytes but a quote and 26, many of them the ones that separate items; mostly short, now
-  // and then about as long as a text may be, or one byte longer unless `plain_only`.
+  // and then about as long as a text may be, or one byte longer unless `plain_only`, which also
+  // leaves out line feeds.
   std::string Text(bool plain_only) {
-    static const std::string kBytes = std::string("ab ,\r\n09-\\.") + '\0' + "\x7F\xFF";
+    static const std::string kAnyBytes = std::string("ab ,\r\n09-\\.") + '\0' + "\x7F\xFF";
+    static const std::string kPlainBytes = std::string("ab ,\r09-\\.") + '\0' + "\x7F\xFF";
+    const std::string& kBytes = plain_only ? kPlainBytes : kAnyBytes;
     size_t length = Below(24);
     if (OneIn(10)) {
       length = 40 + Below(200);
@@ -332,7 +335,8 @@ TEST(PlainRecords, StopsAtTheFirstRecordThatIsNotPlain) {
   const std::vector<StopCase> cases = {
       {"1,2,\"a\",\"b\",\"c\",3\r\n", 2},
       {"-1,-32,\"\",\"\",\"\",0\r\n", 2},
-      {"29999,-9999,\"a,b\r\nc\",\"\",\"\",0\r\n", 2},
+      {"29999,-9999,\"a,b\rc\",\"\",\"\",0\r\n", 2},
+      {"1,2,\"a\nb\",\"\",\"\",0\r\n", 0},    // a line feed in a text: more than one line
       {"1-2,-,\"a\",\"b\",\"c\",--\r\n", 2},  // reads as 1, 0 and 0, without an error
       {"1,2,\"" + kLongest + "\",\"\",\"\",3\r\n", 2},
       {"1,2,\"" + kLongest + "x\",\"\",\"\",3\r\n", 0},  // too long a text

@@ -102,6 +102,13 @@ uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
   // are all that may be passed.
   const PlainRecords::Passed passed =
       plain_->Skip(buffer_, position_, NextKeptAt(position_), shape);
+  if (track_lines_ && passed.records > 0) {
+    // Each plain record is one line, ended by the line feed of its CR LF: nothing to count.
+    CountLinesTo(position_);
+    lines_ += passed.records;
+    line_start_ = consumed_before_buffer_ + passed.end;
+    counted_ = passed.end;
+  }
   position_ = passed.end;
   return passed.records;
 }

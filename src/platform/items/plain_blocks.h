@@ -113,6 +113,8 @@ class BlockProver {
     const uint64_t text = Ops::PrefixXor(quotes) ^ in_text_;
     const uint64_t opening = quotes & text;
     const uint64_t outside = ~(text | quotes);
+    // A plain record is one line: a line feed inside a text is left to the exact reading.
+    uint64_t wrong = lfs & text;
 
     // Each byte outside a text must be allowed after the byte before it. That byte is outside
     // too, or a closing quote, never inside a text, so the masks need not leave texts out. Any
@@ -140,8 +142,7 @@ class BlockProver {
       after_lf = lfs << 1 | last_.lfs >> 63 | start;
       after_number = outside_numbers << 1 | last_.numbers >> 63;
     }
-    uint64_t wrong =
-        ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
+    wrong |= ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
 
     // An integer has at most five bytes, and five only when the first is not a digit 3 to 9.
     // The byte before a byte outside a text is outside too, or a closing quote: no number.

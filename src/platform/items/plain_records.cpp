@@ -153,7 +153,8 @@ size_t PlainRecordEnd(const char* bytes, size_t begin, size_t length, RecordShap
       }
       const char* text = bytes + at + 1;
       const auto* quote = static_cast<const char*>(std::memchr(text, '"', length - at - 1));
-      if (quote == nullptr || static_cast<size_t>(quote - text) > ItemReader::kMaxTextLength) {
+      if (quote == nullptr || static_cast<size_t>(quote - text) > ItemReader::kMaxTextLength ||
+          std::memchr(text, '\n', static_cast<size_t>(quote - text)) != nullptr) {
         return 0;
       }
       at = static_cast<size_t>(quote - bytes) + 1;

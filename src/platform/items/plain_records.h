@@ -2,7 +2,8 @@
 // they can be passed over without building their values. A plain record is nearly what this
 // program writes: each integer one to five digits and minus signs, five only when the first is
 // not a digit 3 to 9, so that its value always fits; each text in double quotes, without a quote
-// inside and at most 32767 bytes long; the items separated by commas, the record ended by CR LF.
+// or a line feed inside and at most 32767 bytes long; the items separated by commas, the record
+// ended by CR LF. So a plain record is one line.
 // Read by the exact rules, such a record gives its values without an error and ends where the
 // next record begins. A record that is not plain is left to the exact rules, and so is
 // everything after it.
