@@ -44,14 +44,25 @@ Options options;
 struct Finished {
   double seconds = 0;
   double cpu_seconds = 0;  // user and system time of the process
-  long max_rss_kb = 0;
-  int status = -1;  // the exit status, or -1 when the process did not exit normally
+  long max_rss_kb = 0;     // measured runs only
+  int status = -1;         // the exit status, or -1 when the process did not exit normally
 };
 
+// How a process is run: timed alone, or started from peak_memory, whose figures of its memory
+// and processor time are the process's own (the wall time then counts peak_memory's start too).
+enum class Figures { kTime, kMemory };
+
 // Runs argv[0] (a full path) in `dir` with its output thrown away, and waits for it.
-Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
+Finished Run(const std::vector<std::string>& argv, const fs::path& dir,
+             Figures figures = Figures::kTime) {
+  // Absolute: the process starts in `dir`, and --work may be relative.
+  const fs::path measured = fs::absolute(options.work / "peak_memory.out");
+  std::vector<std::string> command = argv;
+  if (figures == Figures::kMemory) {
+    command.insert(command.begin(), {PEAK_MEMORY, measured.string()});
+  }
   std::vector<char*> args;
-  for (const std::string& arg : argv) {
+  for (const std::string& arg : command) {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
   args.push_back(nullptr);
@@ -69,7 +80,6 @@ Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
-      finished.max_rss_kb = usage.ru_maxrss;
       finished.cpu_seconds =
           static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -78,6 +88,14 @@ Finished Run(const std::vector<std::string>& argv, const fs::path& dir) {
   }
   finished.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (figures == Figures::kMemory) {
+    std::ifstream figures_file(measured);
+    long cpu_us = 0;
+    if (!(figures_file >> finished.max_rss_kb >> cpu_us)) {
+      finished.status = -1;
+    }
+    finished.cpu_seconds = static_cast<double>(cpu_us) / 1e6;
+  }
   posix_spawn_file_actions_destroy(&actions);
   return finished;
 }
@@ -166,9 +184,9 @@ struct FinishRun {
   Finished run;
   std::string failure;
 };
-FinishRun FinishOnce(const fs::path& dir, off_t size) {
+FinishRun FinishOnce(const fs::path& dir, off_t size, Figures figures = Figures::kTime) {
   const fs::path list = dir / "desktop";
-  FinishRun finish{Run({WIZARD_REPLAY, "finish.script"}, dir), ""};
+  FinishRun finish{Run({WIZARD_REPLAY, "finish.script"}, dir, figures), ""};
   std::error_code error;
   const auto grown = fs::file_size(list, error);
   // Back to the list as it was, for the next run, and on the disk: the next Finish's flush then
@@ -219,7 +237,6 @@ void Finish(benchmark::State& state, const fs::path& dir, long records, bool aft
       }
       const FinishRun finish = FinishOnce(dir, size);
       failure = finish.failure;
-      max_rss_kb = std::max(max_rss_kb, finish.run.max_rss_kb);
       return failure.empty() ? finish.run.seconds : -1.0;
     });
     if (seconds < 0) {
@@ -227,6 +244,13 @@ void Finish(benchmark::State& state, const fs::path& dir, long records, bool aft
       return;
     }
     state.SetIterationTime(seconds);
+    // The peak memory from a run of its own, untimed: started from peak_memory.
+    const FinishRun measured = FinishOnce(dir, size, Figures::kMemory);
+    if (!measured.failure.empty()) {
+      state.SkipWithError(measured.failure.c_str());
+      return;
+    }
+    max_rss_kb = std::max(max_rss_kb, measured.run.max_rss_kb);
   }
   state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
 }
@@ -332,7 +356,7 @@ void ReplayScript(benchmark::State& state, const std::string& name, int runs,
   std::vector<double> cpu;
   for (auto _ : state) {
     const double seconds = MedianSeconds(Samples(runs), [&] {
-      const Finished run = Run({WIZARD_REPLAY, name}, dir);
+      const Finished run = Run({WIZARD_REPLAY, name}, dir, Figures::kMemory);
       max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
       cpu.push_back(run.cpu_seconds);
       return run.status == 0 ? run.seconds : -1;
