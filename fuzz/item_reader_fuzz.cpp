@@ -6,6 +6,7 @@
 // buffer and chunk sizes, and records that read back the same after they are written again.
 // Reading with the plain-record fast path before each record must end as reading without it
 // does, and every way of proving plain records must prove the same ones.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -106,13 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const std::string stream = bytes.substr(0, bytes.find('\x1A'));
-  const PlainRecords::Passed words =
-      PlainRecords(PlainPath::kPortable).Skip(stream.data(), 0, stream.size(), kShape);
-  for (const PlainPath path : AvailablePlainPaths()) {
-    const PlainRecords::Passed passed =
-        PlainRecords(path).Skip(stream.data(), 0, stream.size(), kShape);
-    Check(passed.end == words.end && passed.records == words.records &&
-          passed.by_blocks == words.by_blocks);
+  for (const bool one_line : {false, true}) {
+    const PlainRecords::Passed words =
+        PlainRecords(PlainPath::kPortable).Skip(stream.data(), 0, stream.size(), kShape, one_line);
+    for (const PlainPath path : AvailablePlainPaths()) {
+      const PlainRecords::Passed passed =
+          PlainRecords(path).Skip(stream.data(), 0, stream.size(), kShape, one_line);
+      Check(passed.end == words.end && passed.records == words.records &&
+            passed.by_blocks == words.by_blocks);
+    }
+    // Records passed as one line each hold one line feed, at their end.
+    Check(!one_line || static_cast<uint64_t>(std::count(stream.begin(), stream.begin() + words.end,
+                                                        '\n')) == words.records);
   }
 
   std::string written;

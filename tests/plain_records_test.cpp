@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -54,12 +56,9 @@ class Lists {
   }
 
   // Any bytes but a quote and 26, many of them the ones that separate items; mostly short, now
-  // and then about as long as a text may be, or one byte longer unless `plain_only`, which also
-  // leaves out line feeds.
+  // and then about as long as a text may be, or one byte longer unless `plain_only`.
   std::string Text(bool plain_only) {
-    static const std::string kAnyBytes = std::string("ab ,\r\n09-\\.") + '\0' + "\x7F\xFF";
-    static const std::string kPlainBytes = std::string("ab ,\r09-\\.") + '\0' + "\x7F\xFF";
-    const std::string& kBytes = plain_only ? kPlainBytes : kAnyBytes;
+    static const std::string kBytes = std::string("ab ,\r\n09-\\.") + '\0' + "\x7F\xFF";
     size_t length = Below(24);
     if (OneIn(10)) {
       length = 40 + Below(200);
@@ -266,14 +265,23 @@ TEST(PlainRecords, EveryPathProvesOnlyWhatTheExactReadingReadsAndAllAgree) {
         if (begin > input.size()) {
           continue;
         }
-        const PlainRecords::Passed expected =
-            PlainRecords(PlainPath::kPortable).Skip(placed.bytes(), begin, placed.size(), shape);
-        ExpectExactReadingAgrees(input, begin, shape, expected);
-        for (const PlainPath path : AvailablePlainPaths()) {
-          const PlainRecords::Passed passed =
-              PlainRecords(path).Skip(placed.bytes(), begin, placed.size(), shape);
-          ASSERT_EQ(passed.end, expected.end) << "path " << static_cast<int>(path);
-          ASSERT_EQ(passed.records, expected.records) << "path " << static_cast<int>(path);
+        for (const bool one_line : {false, true}) {
+          const PlainRecords::Passed expected =
+              PlainRecords(PlainPath::kPortable)
+                  .Skip(placed.bytes(), begin, placed.size(), shape, one_line);
+          ExpectExactReadingAgrees(input, begin, shape, expected);
+          if (one_line) {
+            // One line each: as many line feeds as records, the last one ending the last record.
+            ASSERT_EQ(std::count(input.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 input.begin() + static_cast<std::ptrdiff_t>(expected.end), '\n'),
+                      static_cast<std::ptrdiff_t>(expected.records));
+          }
+          for (const PlainPath path : AvailablePlainPaths()) {
+            const PlainRecords::Passed passed =
+                PlainRecords(path).Skip(placed.bytes(), begin, placed.size(), shape, one_line);
+            ASSERT_EQ(passed.end, expected.end) << "path " << static_cast<int>(path);
+            ASSERT_EQ(passed.records, expected.records) << "path " << static_cast<int>(path);
+          }
         }
       }
     }
@@ -330,13 +338,15 @@ TEST(PlainRecords, StopsAtTheFirstRecordThatIsNotPlain) {
   struct StopCase {
     std::string record;
     uint64_t passed;
+    // When each record passed must be one line, if that differs.
+    int64_t passed_as_lines = -1;
   };
   const std::string kLongest(32767, 'x');
   const std::vector<StopCase> cases = {
       {"1,2,\"a\",\"b\",\"c\",3\r\n", 2},
       {"-1,-32,\"\",\"\",\"\",0\r\n", 2},
-      {"29999,-9999,\"a,b\rc\",\"\",\"\",0\r\n", 2},
-      {"1,2,\"a\nb\",\"\",\"\",0\r\n", 0},    // a line feed in a text: more than one line
+      {"29999,-9999,\"a,b\r\nc\",\"\",\"\",0\r\n", 2, 0},  // two lines
+      {"1,2,\"a\rb\",\"\",\"\",0\r\n", 2},
       {"1-2,-,\"a\",\"b\",\"c\",--\r\n", 2},  // reads as 1, 0 and 0, without an error
       {"1,2,\"" + kLongest + "\",\"\",\"\",3\r\n", 2},
       {"1,2,\"" + kLongest + "x\",\"\",\"\",3\r\n", 0},  // too long a text
@@ -378,11 +388,16 @@ TEST(PlainRecords, StopsAtTheFirstRecordThatIsNotPlain) {
       for (size_t offset = 0; offset<64; offset += test.record.size()> 1000 ? 9 : 1) {
         const Placed placed(list, offset);
         for (const PlainPath path : AvailablePlainPaths()) {
-          const PlainRecords::Passed passed =
-              PlainRecords(path).Skip(placed.bytes(), 0, placed.size(), kListShape);
-          ASSERT_EQ(passed.records, before + test.passed)
-              << test.record.substr(0, 40) << " after " << before << " records, at " << offset
-              << ", path " << static_cast<int>(path);
+          for (const bool one_line : {false, true}) {
+            const uint64_t expected = one_line && test.passed_as_lines >= 0
+                                          ? static_cast<uint64_t>(test.passed_as_lines)
+                                          : test.passed;
+            const PlainRecords::Passed passed =
+                PlainRecords(path).Skip(placed.bytes(), 0, placed.size(), kListShape, one_line);
+            ASSERT_EQ(passed.records, before + expected)
+                << test.record.substr(0, 40) << " after " << before << " records, at " << offset
+                << ", path " << static_cast<int>(path) << (one_line ? ", one line each" : "");
+          }
         }
       }
     }

@@ -101,7 +101,7 @@ uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
   // A record that holds the kept bytes ends after their first byte: records that end before it
   // are all that may be passed.
   const PlainRecords::Passed passed =
-      plain_->Skip(buffer_, position_, NextKeptAt(position_), shape);
+      plain_->Skip(buffer_, position_, NextKeptAt(position_), shape, track_lines_);
   if (track_lines_ && passed.records > 0) {
     // Each plain record is one line, ended by the line feed of its CR LF: nothing to count.
     CountLinesTo(position_);

@@ -60,7 +60,9 @@ struct BlockProof {
 // too. `Ops` supplies Classify(block, classes), PrefixXor, Deposit (of bits onto a mask, as
 // PDEP) and Popcount, and may supply ClassifyBefore(block, before), which reads block[-1]: it
 // is used from the second block on, whose byte before lies in the first.
-template <class Ops>
+// With kOneLine, a line feed inside a text fails the proof too, so that every record proved is
+// one line; without, such a record is plain, and the proof costs a little less.
+template <class Ops, bool kOneLine>
 class BlockProver {
  public:
   BlockProver(const ShapeTables& shape, size_t begin) : shape_(shape), proof_{begin, 0, begin} {}
@@ -113,8 +115,6 @@ class BlockProver {
     const uint64_t text = Ops::PrefixXor(quotes) ^ in_text_;
     const uint64_t opening = quotes & text;
     const uint64_t outside = ~(text | quotes);
-    // A plain record is one line: a line feed inside a text is left to the exact reading.
-    uint64_t wrong = lfs & text;
 
     // Each byte outside a text must be allowed after the byte before it. That byte is outside
     // too, or a closing quote, never inside a text, so the masks need not leave texts out. Any
@@ -142,7 +142,11 @@ class BlockProver {
       after_lf = lfs << 1 | last_.lfs >> 63 | start;
       after_number = outside_numbers << 1 | last_.numbers >> 63;
     }
-    wrong |= ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
+    uint64_t wrong =
+        ((numbers & ~after_ncl) | ((commas | crs) & ~after_nq) | (lfs & ~after_cr)) & outside;
+    if constexpr (kOneLine) {
+      wrong |= lfs & text;
+    }
 
     // An integer has at most five bytes, and five only when the first is not a digit 3 to 9.
     // The byte before a byte outside a text is outside too, or a closing quote: no number.
@@ -215,18 +219,21 @@ class BlockProver {
 };
 
 template <class Ops>
-BlockProof ProveBlocks(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape) {
-  return BlockProver<Ops>(shape, begin).Prove(bytes, begin, limit);
+BlockProof ProveBlocks(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape,
+                       bool one_line) {
+  return one_line ? BlockProver<Ops, true>(shape, begin).Prove(bytes, begin, limit)
+                  : BlockProver<Ops, false>(shape, begin).Prove(bytes, begin, limit);
 }
 
 // The proof through the vector instructions of x86-64 machines from about 2013 on (AVX2, BMI2,
 // CLMUL, POPCNT), built in a unit of its own; false when this build left it out.
 bool Avx2BlocksBuilt();
-BlockProof ProveBlocksAvx2(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape);
+BlockProof ProveBlocksAvx2(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape,
+                           bool one_line);
 
 // The same through AVX-512 (F and BW) for the classes, in a unit of its own as well.
 bool Avx512BlocksBuilt();
 BlockProof ProveBlocksAvx512(const char* bytes, size_t begin, size_t limit,
-                             const ShapeTables& shape);
+                             const ShapeTables& shape, bool one_line);
 
 }  // namespace platform

@@ -54,8 +54,8 @@ bool Avx512BlocksBuilt() {
 }
 
 BlockProof ProveBlocksAvx512(const char* bytes, size_t begin, size_t limit,
-                             const ShapeTables& shape) {
-  return ProveBlocks<Avx512Ops>(bytes, begin, limit, shape);
+                             const ShapeTables& shape, bool one_line) {
+  return ProveBlocks<Avx512Ops>(bytes, begin, limit, shape, one_line);
 }
 
 }  // namespace platform
@@ -68,7 +68,7 @@ bool Avx512BlocksBuilt() {
   return false;
 }
 
-BlockProof ProveBlocksAvx512(const char*, size_t begin, size_t, const ShapeTables&) {
+BlockProof ProveBlocksAvx512(const char*, size_t begin, size_t, const ShapeTables&, bool) {
   return {begin, 0, begin};
 }
 

@@ -52,9 +52,9 @@ bool Avx2BlocksBuilt() {
   return true;
 }
 
-BlockProof ProveBlocksAvx2(const char* bytes, size_t begin, size_t limit,
-                           const ShapeTables& shape) {
-  return ProveBlocks<Avx2Ops>(bytes, begin, limit, shape);
+BlockProof ProveBlocksAvx2(const char* bytes, size_t begin, size_t limit, const ShapeTables& shape,
+                           bool one_line) {
+  return ProveBlocks<Avx2Ops>(bytes, begin, limit, shape, one_line);
 }
 
 }  // namespace platform
@@ -67,7 +67,7 @@ bool Avx2BlocksBuilt() {
   return false;
 }
 
-BlockProof ProveBlocksAvx2(const char*, size_t begin, size_t, const ShapeTables&) {
+BlockProof ProveBlocksAvx2(const char*, size_t begin, size_t, const ShapeTables&, bool) {
   return {begin, 0, begin};
 }
 

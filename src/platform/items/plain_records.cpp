@@ -111,18 +111,18 @@ struct Sse2Ops : PortableOps {
 #endif
 
 BlockProof Prove(PlainPath path, const char* bytes, size_t begin, size_t limit,
-                 const ShapeTables& tables) {
+                 const ShapeTables& tables, bool one_line) {
   switch (path) {
     case PlainPath::kAvx512:
-      return ProveBlocksAvx512(bytes, begin, limit, tables);
+      return ProveBlocksAvx512(bytes, begin, limit, tables, one_line);
     case PlainPath::kAvx2:
-      return ProveBlocksAvx2(bytes, begin, limit, tables);
+      return ProveBlocksAvx2(bytes, begin, limit, tables, one_line);
 #if defined(__x86_64__)
     case PlainPath::kSse2:
-      return ProveBlocks<Sse2Ops>(bytes, begin, limit, tables);
+      return ProveBlocks<Sse2Ops>(bytes, begin, limit, tables, one_line);
 #endif
     default:
-      return ProveBlocks<PortableOps>(bytes, begin, limit, tables);
+      return ProveBlocks<PortableOps>(bytes, begin, limit, tables, one_line);
   }
 }
 
@@ -132,7 +132,8 @@ bool IsNumberByte(char byte) {
 
 // The proof of one record at a time, as the exact reading would go: where the plain record that
 // begins at `begin` ends, with a byte after it before `length`; 0 when there is none.
-size_t PlainRecordEnd(const char* bytes, size_t begin, size_t length, RecordShape shape) {
+size_t PlainRecordEnd(const char* bytes, size_t begin, size_t length, RecordShape shape,
+                      bool one_line) {
   size_t at = begin;
   for (size_t item = 0; item < shape.size(); ++item) {
     if (at >= length) {
@@ -154,7 +155,7 @@ size_t PlainRecordEnd(const char* bytes, size_t begin, size_t length, RecordShap
       const char* text = bytes + at + 1;
       const auto* quote = static_cast<const char*>(std::memchr(text, '"', length - at - 1));
       if (quote == nullptr || static_cast<size_t>(quote - text) > ItemReader::kMaxTextLength ||
-          std::memchr(text, '\n', static_cast<size_t>(quote - text)) != nullptr) {
+          (one_line && std::memchr(text, '\n', static_cast<size_t>(quote - text)) != nullptr)) {
         return 0;
       }
       at = static_cast<size_t>(quote - bytes) + 1;
@@ -244,7 +245,7 @@ void PlainRecords::Learn(RecordShape shape) {
 }
 
 PlainRecords::Passed PlainRecords::Skip(const char* bytes, size_t begin, size_t length,
-                                        RecordShape shape) {
+                                        RecordShape shape, bool one_line) {
   Passed passed{begin, 0, 0};
   if (shape.empty()) {
     return passed;
@@ -258,14 +259,14 @@ PlainRecords::Passed PlainRecords::Skip(const char* bytes, size_t begin, size_t 
     // the last bytes that fill no block; then blocks again.
     size_t by_records_until = length;
     if (by_blocks && passed.end + 1 < length) {
-      const BlockProof proof = Prove(path_, bytes, passed.end, length - 1, *tables_);
+      const BlockProof proof = Prove(path_, bytes, passed.end, length - 1, *tables_, one_line);
       passed.end = proof.end;
       passed.records += proof.records;
       passed.by_blocks += proof.records;
       by_records_until = proof.stopped + kBlockBytes;
     }
     do {
-      const size_t end = PlainRecordEnd(bytes, passed.end, length, shape);
+      const size_t end = PlainRecordEnd(bytes, passed.end, length, shape, one_line);
       if (end == 0) {
         return passed;
       }

@@ -2,8 +2,7 @@
 // they can be passed over without building their values. A plain record is nearly what this
 // program writes: each integer one to five digits and minus signs, five only when the first is
 // not a digit 3 to 9, so that its value always fits; each text in double quotes, without a quote
-// or a line feed inside and at most 32767 bytes long; the items separated by commas, the record
-// ended by CR LF. So a plain record is one line.
+// inside and at most 32767 bytes long; the items separated by commas, the record ended by CR LF.
 // Read by the exact rules, such a record gives its values without an error and ends where the
 // next record begins. A record that is not plain is left to the exact rules, and so is
 // everything after it.
@@ -60,8 +59,11 @@ class PlainRecords {
   // The plain records of `shape` that lie one after another from `begin`, where a record begins,
   // in `bytes` of `length`, which hold no byte 26. Only records with at least one byte after
   // them count, so that the end-of-file test after each of them would read a byte and be false.
-  // Fastest when `bytes` lies on 64 bytes.
-  Passed Skip(const char* bytes, size_t begin, size_t length, RecordShape shape);
+  // Fastest when `bytes` lies on 64 bytes. With `one_line`, a record with a line feed inside a
+  // text is not plain either, so that each record passed is one line, ended by its CR LF: a
+  // reading that counts lines passes them without looking at their bytes.
+  Passed Skip(const char* bytes, size_t begin, size_t length, RecordShape shape,
+              bool one_line = false);
 
  private:
   void Learn(RecordShape shape);
