@@ -141,6 +141,18 @@ int16_t ErrorForErrno(int error) {
   }
 }
 
+int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
+  return RetryOnInterrupt(
+      [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+}
+
+int16_t RegularFileError(FileSystem& fs, int fd, struct stat& status) {
+  if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
+    return ErrorForErrno(errno);
+  }
+  return S_ISREG(status.st_mode) ? 0 : kPathFileAccessError;
+}
+
 namespace {
 
 // The wizard only uses file number 1 the right way round; anything else is a slip of its own.
@@ -156,15 +168,7 @@ OpenFileState& FileOpenAs(Machine& machine, int16_t number, int16_t mode) {
   return *state;
 }
 
-// Opens without blocking on a named pipe and without taking a terminal; regular files ignore
-// both.
-int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
-  return RetryOnInterrupt(
-      [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
-}
-
-// Opens the file and takes its status. A pipe, a device or a folder is no list: reading one may
-// never end, and writing one would write over whatever it holds.
+// Opens the file and takes its status; only a regular file is kept open.
 std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& name, int fd,
                                            int16_t mode) {
   if (fd < 0) {
@@ -172,14 +176,7 @@ std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& 
   }
   auto state = std::make_unique<OpenFileState>(machine.fs, fd, mode);
   state->name = name;
-  struct stat& status = state->status;
-  int16_t error = 0;
-  if (RetryOnInterrupt([&] { return machine.fs.Fstat(fd, &status); }) != 0) {
-    error = ErrorForErrno(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    error = kPathFileAccessError;
-  }
-  if (error != 0) {
+  if (const int16_t error = RegularFileError(machine.fs, fd, state->status)) {
     state.reset();
     RunTimeError(machine, error);
   }

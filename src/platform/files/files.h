@@ -1,6 +1,8 @@
 // Sequential text files: delimited items read from a file and appended to it, under file numbers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,5 +73,13 @@ void WriteStringItem(Machine& machine, int16_t number, const std::string& text, 
 
 // The run-time error for an errno of the operating system (EWOULDBLOCK here is not a lock's).
 int16_t ErrorForErrno(int error);
+
+// Opens `name` as OpenFile does, with `access` (O_RDONLY and the like), without blocking on a
+// named pipe and without taking a terminal (a regular file ignores both); -1 and errno on failure.
+int OpenDescriptor(FileSystem& fs, const std::string& name, int access);
+// Takes the status of the open `fd`: 0 for a regular file, else the error's number. A pipe, a
+// device or a folder is no list: reading one may never end, and writing one would write over
+// whatever it holds.
+int16_t RegularFileError(FileSystem& fs, int fd, struct stat& status);
 
 }  // namespace platform
