@@ -106,10 +106,8 @@ ListCheck CheckList(platform::FileSystem& fs) {
   platform::NullHost host;
   ListProgress progress;
   check.status = RunProgram(host, fs, [&](Machine& machine) {
-    // As "Finish" does: a list that another program changes while it is read, which may be its
-    // record met half written, is read again, for as long as a lock is waited for.
-    const uint64_t deadline = machine.fs.MonotonicMs() + platform::kLockWaitMs;
-    for (;;) {
+    // As "Finish" does: a reading that meets a change by another program is made again.
+    UntilTheListHoldsStill(machine, [&] {
       // Shared: checks run beside each other, never beside a Finish that is writing.
       const platform::FileLock lock(machine, kListFileName, platform::LockKind::kShared);
       platform::OpenFile(machine, kListFileName, kListFile, platform::kInputMode);
@@ -118,20 +116,18 @@ ListCheck CheckList(platform::FileSystem& fs) {
       check.failed_reading = true;
       try {
         ReadListRecords(machine, kListFile, progress);
-        check.failed_reading = false;
-        platform::CloseFile(machine, kListFile);
-        break;
       } catch (const platform::InputChanged&) {
         check.failed_reading = false;
         platform::CloseFile(machine, kListFile);
+        return false;
       } catch (const platform::ProgramEnd&) {
         check.place = machine.files.failed_item;
         throw;
       }
-      if (machine.fs.MonotonicMs() >= deadline) {
-        platform::RunTimeError(machine, platform::kDeviceIoError);
-      }
-    }
+      check.failed_reading = false;
+      platform::CloseFile(machine, kListFile);
+      return true;
+    });
   });
   check.failed_reading = check.failed_reading && check.status != 0;
   check.records = progress.records;

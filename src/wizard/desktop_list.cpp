@@ -16,9 +16,7 @@ using platform::AppendStringItem;
 using platform::FileLock;
 using platform::InputChanged;
 using platform::kAppendMode;
-using platform::kDeviceIoError;
 using platform::kInputMode;
-using platform::kLockWaitMs;
 using platform::Machine;
 
 namespace {
@@ -41,15 +39,25 @@ bool HoldsTheTexts(Machine& machine, const ListRecord& record) {
          record.icon_path == TextOf(machine, WizardText::kIconPath);
 }
 
+// The new record's six items, chained on `first_integer`, each given to `integer` or `text` with
+// whether it is the record's last: the one place that lays the record out.
+template <typename Integer, typename Text>
+void NewRecordItems(Machine& machine, int16_t first_integer, Integer integer, Text text) {
+  integer(Add16(first_integer, 100), false);
+  integer(Add16(first_integer, 60), false);
+  text(TextOf(machine, WizardText::kIconPath), false);
+  text(TextOf(machine, WizardText::kShortcutName), false);
+  text(TextOf(machine, WizardText::kCommandLine), false);
+  integer(0, true);
+}
+
 // The record that chains on `first_integer`, as it is written but without its CR LF.
 std::string NewRecord(Machine& machine, int16_t first_integer) {
   std::string record;
-  AppendIntegerItem(record, Add16(first_integer, 100), false);
-  AppendIntegerItem(record, Add16(first_integer, 60), false);
-  AppendStringItem(record, TextOf(machine, WizardText::kIconPath), false);
-  AppendStringItem(record, TextOf(machine, WizardText::kShortcutName), false);
-  AppendStringItem(record, TextOf(machine, WizardText::kCommandLine), false);
-  AppendIntegerItem(record, 0, true);
+  NewRecordItems(
+      machine, first_integer,
+      [&](int16_t value, bool last) { AppendIntegerItem(record, value, last); },
+      [&](const std::string& text, bool last) { AppendStringItem(record, text, last); });
   record.resize(record.size() - 2);
   return record;
 }
@@ -57,12 +65,9 @@ std::string NewRecord(Machine& machine, int16_t first_integer) {
 }  // namespace
 
 void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* outcome) {
-  // Another program may replace the list (an editor saving it) or append to it without the lock
-  // while it is read: the record must then chain on the new last record, and a reading error
-  // may be its record half written, so the list is read again. It is given as long to hold
-  // still as a lock is waited for.
-  const uint64_t deadline = machine.fs.MonotonicMs() + kLockWaitMs;
-  for (;;) {
+  // The record must chain on the list's last record, even one another program wrote while the
+  // list was read: a reading that met a change is made again.
+  UntilTheListHoldsStill(machine, [&] {
     // Two wizards finishing at once must not both build on the same last record, nor read a
     // record that the other is half-way through writing: the lock spans the reading and the
     // append.
@@ -83,40 +88,33 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
         }
       };
     }
-    bool read_to_end = true;
     try {
       ReadListRecords(machine, kListFile, progress, compare);
     } catch (const InputChanged&) {
       // A program appending without the lock may have been half-way through its record.
-      read_to_end = false;
+      CloseFile(machine, kListFile);
+      return false;
     }
     CloseFile(machine, kListFile);
 
-    if (read_to_end && (held_at_line != 0 || rules.dry_run)) {
+    const int16_t first_integer = progress.last.first_integer;
+    if (held_at_line != 0 || rules.dry_run) {
       if (outcome != nullptr) {
         outcome->held_at_line = held_at_line;
-        outcome->record = held_at_line != 0 ? "" : NewRecord(machine, progress.last.first_integer);
+        outcome->record = held_at_line != 0 ? "" : NewRecord(machine, first_integer);
       }
-      break;
+      return true;
     }
-    if (read_to_end) {
-      const int16_t first_integer = progress.last.first_integer;
-      OpenFile(machine, kListFileName, kListFile, kAppendMode);
-      WriteIntegerItem(machine, kListFile, Add16(first_integer, 100), false);
-      WriteIntegerItem(machine, kListFile, Add16(first_integer, 60), false);
-      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kIconPath), false);
-      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kShortcutName), false);
-      WriteStringItem(machine, kListFile, TextOf(machine, WizardText::kCommandLine), false);
-      WriteIntegerItem(machine, kListFile, 0, true);
-      // The record reaches the file here, in one write, or the file stays as it was.
-      if (CloseFileIfUnchanged(machine, kListFile, lock)) {
-        break;
-      }
-    }
-    if (machine.fs.MonotonicMs() >= deadline) {
-      RunTimeError(machine, kDeviceIoError);
-    }
-  }
+    OpenFile(machine, kListFileName, kListFile, kAppendMode);
+    NewRecordItems(
+        machine, first_integer,
+        [&](int16_t value, bool last) { WriteIntegerItem(machine, kListFile, value, last); },
+        [&](const std::string& text, bool last) {
+          WriteStringItem(machine, kListFile, text, last);
+        });
+    // The record reaches the file here, in one write, or the file stays as it was.
+    return CloseFileIfUnchanged(machine, kListFile, lock);
+  });
   CloseAllFiles(machine);
   EndProgram(machine);
 }

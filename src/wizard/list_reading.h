@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace wizard {
 
@@ -50,5 +52,20 @@ using ExactRecordSeen =
 // far it got.
 void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
                      const ExactRecordSeen& seen = nullptr);
+
+// Runs `attempt`, one reading of the list under its lock, until it returns true. Another program
+// may replace the list (an editor saving it) or append to it without the lock while it is read:
+// a reading that meets the change, which may be its record half written, is made again. The list
+// is given as long to hold still as a lock is waited for; then the run ends with "Device I/O
+// error".
+template <typename Attempt>
+void UntilTheListHoldsStill(platform::Machine& machine, Attempt attempt) {
+  const uint64_t deadline = machine.fs.MonotonicMs() + platform::kLockWaitMs;
+  while (!attempt()) {
+    if (machine.fs.MonotonicMs() >= deadline) {
+      platform::RunTimeError(machine, platform::kDeviceIoError);
+    }
+  }
+}
 
 }  // namespace wizard
