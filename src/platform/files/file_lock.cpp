@@ -53,18 +53,14 @@ void SetLockWaitNotice(LockWaitNotice notice) {
 
 FileLock::FileLock(Machine& machine, const std::string& name, LockKind kind) : machine_(machine) {
   FileSystem& fs = machine.fs;
-  fd_ = RetryOnInterrupt(
-      [&] { return fs.Open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+  fd_ = OpenDescriptor(fs, name, O_RDONLY);
   if (fd_ < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }
   // Checked before anything waits on it or reads it: a pipe or a device is no list.
   struct stat status {};
-  if (RetryOnInterrupt([&] { return fs.Fstat(fd_, &status); }) != 0) {
-    Fail(ErrorForErrno(errno));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    Fail(kPathFileAccessError);
+  if (const int16_t error = RegularFileError(fs, fd_, status)) {
+    Fail(error);
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
