@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/files/retry.h"
+
 namespace platform::headless {
 namespace {
 
@@ -57,11 +59,9 @@ bool ReadScriptFile(const std::string& path, PackedSteps& steps, ScriptError& er
     return false;
   };
   for (;;) {
-    const ssize_t count = ::read(file.Get(), buffer.get(), kReadBytes);
+    const ssize_t count =
+        RetryOnInterrupt([&] { return ::read(file.Get(), buffer.get(), kReadBytes); });
     if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       error = {0, std::strerror(errno)};
       return false;
     }
