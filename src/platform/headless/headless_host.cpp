@@ -94,12 +94,11 @@ uint64_t HeadlessHost::NextEventMs() {
   if (*next_busy_slot_ <= total_slots_) {
     return kStepMs * *next_busy_slot_;
   }
-  const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
-  return clock_ms_ < script_end_ms ? script_end_ms : script_end_ms + kStuckMs;
+  return clock_ms_ < ScriptEndMs() ? ScriptEndMs() : ScriptEndMs() + kStuckMs;
 }
 
 void HeadlessHost::EndIfScriptIsOver(const Machine& machine) {
-  const uint64_t script_end_ms = kStepMs * (total_slots_ + 1);
+  const uint64_t script_end_ms = ScriptEndMs();
   if (slots_run_ < total_slots_ || clock_ms_ < script_end_ms) {
     return;
   }

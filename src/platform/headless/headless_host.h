@@ -95,6 +95,8 @@ class HeadlessHost : public Host {
   uint64_t NextEventMs();
   // Something the program can see or shows happened: idle passes are counted again.
   void Disturbed() { disturbed_ = true; }
+  // The time of the slot after the script's last: a program still running then has used it up.
+  uint64_t ScriptEndMs() const { return kStepMs * (total_slots_ + 1); }
   // Throws kScriptEnd once every slot has run and the keys are read, or when the program is stuck.
   void EndIfScriptIsOver(const Machine& machine);
   void ApplySlot(Machine& machine, const ScriptStep& step, uint64_t slot);
