@@ -770,6 +770,9 @@ TEST_F(WindowTest, ASignalDuringFinishEndsTheProgramOnlyBeforeTheRecordIsIn) {
       {"fsync:when=2", SIGHUP, true},  {"fsync:when=2", SIGQUIT, true},
   };
   const std::string record = "200,160,\"shortcut\",\"\",\"\",0\r\n";
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test.
+  const XScreen stay(SmallDisplay());
   for (const Case& c : cases) {
     const std::string signal = std::string("SIG") + sigabbrev_np(c.signal);
     SCOPED_TRACE(signal + " at " + c.call);
@@ -778,7 +781,10 @@ TEST_F(WindowTest, ASignalDuringFinishEndsTheProgramOnlyBeforeTheRecordIsIn) {
     start.wrapper = {"strace", "-o", "/dev/null", "-e",
                      std::string("inject=") + c.call + ":signal=" + signal};
     WindowRun run(SmallDisplay(), folder_.Path(), start);
+    // Each step waits for the page before it: the traced program is slow to take its input.
+    run.ExpectScreen("the first page");
     run.Click(kForwardX, kButtonY);
+    run.ExpectScreen("the name page");
     run.Click(kForwardX, kButtonY);
     run.ExpectScreen("the icon page");
     run.Click(kForwardX, kButtonY);  // "Finish"
