@@ -778,7 +778,13 @@ TEST_F(WindowTest, ASignalDuringFinishEndsTheProgramOnlyBeforeTheRecordIsIn) {
     SCOPED_TRACE(signal + " at " + c.call);
     WriteList(kList);
     StartOptions start;
-    start.wrapper = {"strace", "-o", "/dev/null", "-e",
+    // The leak check at the exit of a sanitized build cannot work in a traced process.
+    start.wrapper = {"env",
+                     "ASAN_OPTIONS=detect_leaks=0",
+                     "strace",
+                     "-o",
+                     "/dev/null",
+                     "-e",
                      std::string("inject=") + c.call + ":signal=" + signal};
     WindowRun run(SmallDisplay(), folder_.Path(), start);
     // Each step waits for the page before it: the traced program is slow to take its input.
