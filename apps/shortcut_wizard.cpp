@@ -60,7 +60,9 @@ std::string WindowHelp() {
          "  shortcut-wizard check -C /srv/desk\n"
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
-         "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
+         "143 after SIGTERM, each of which cancels first (once Finish has written the record, a\n"
+         "signal no longer ends the program: the status is 0, and stderr says the signal came\n"
+         "after the record was written); 2 for a bad command line; 5 without a\n"
          "display, or when the window's module or SDL2 cannot be loaded (wizard-replay needs\n"
          "neither: it runs the same pages from a script); otherwise\n" +
          kErrorStatuses;
@@ -84,7 +86,9 @@ std::string AddHelp() {
          kList +
          "\n"
          "\n"
-         "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
+         "Exit status: 0 once the record is appended, whatever signal comes after it (stderr\n"
+         "then says it came after the record was written; one that comes before ends the\n"
+         "program by it, and nothing is written); 2 for a bad command line or a text that is\n"
          "refused (nothing is written then); otherwise\n" +
          kErrorStatuses;
 }
@@ -182,11 +186,18 @@ int main(int argc, char** argv) {
                 << ". Nothing was written.\n";
       return kUsageStatus;
     }
+    // The process ends with the run: a signal after the record went in cannot turn its 0 into a
+    // status that a retrying script would take for a failure.
+    wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
+    int status = 0;
     if (rules.once || rules.dry_run) {
-      return wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+      status = wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+    } else {
+      platform::NullHost host;
+      status = wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
     }
-    platform::NullHost host;
-    return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
+    wizard::SayWhenASignalCameAfterTheRecord("shortcut-wizard add");
+    return status;
   }
   return wizard::RunCheckCommand("shortcut-wizard check");
 }

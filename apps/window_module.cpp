@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/files/signals_after_commit.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_host.h"
 #include "window_entry.h"
@@ -34,14 +35,25 @@ int shortcut_wizard_window(const char* program) noexcept {
     platform::sdl::ShowErrorBox("Shortcut Wizard: no list to add to", wizard::ForAMessageBox(line));
     return error;
   }
+  // The process ends with the run: once the record is in, no signal turns its 0 into 130 or 143.
+  wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
   int status = 0;
   int ending_signal = 0;
   {
     platform::sdl::SdlHost host;
     status = wizard::RunWizard(host);
-    // Without a display the host has said why already; the error's number is no list's.
-    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(program, status);
-    ending_signal = host.EndingSignal();
+    // Ctrl+C or SIGTERM, whether the host ended the run by it or the run had ended already.
+    ending_signal =
+        host.EndingSignal() != 0 ? host.EndingSignal() : platform::SignalThatEndsTheRun();
+    // Without a display the host has said why already; the error's number is no list's. A record
+    // kept out by the signal is no error of the list's either: the signal ends the program.
+    if (!host.DisplayMissing() && !platform::ACommitWasRefused()) {
+      status = wizard::WithListErrorLine(program, status);
+    }
+  }
+  if (platform::CommittedWithSignalsHeld()) {
+    wizard::SayWhenASignalCameAfterTheRecord(program, ending_signal);
+    return status;
   }
   return ending_signal != 0 ? EndBySignal(ending_signal) : status;
 }

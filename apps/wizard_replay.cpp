@@ -32,7 +32,9 @@ const char* const kFooter =
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
     "\n"
     "Exit status: 0 after a normal end (Finish, Cancel, Escape, the script or standard input\n"
-    "used up); 2 for a bad command line or script (a line may have 16 MiB), a shot that cannot\n"
+    "used up; once Finish has written the record, a signal no longer ends the program: the\n"
+    "status is 0, and stderr says the signal came after the record was written); 2 for a bad\n"
+    "command line or script (a line may have 16 MiB), a shot that cannot\n"
     "be saved, a trace that cannot be written, or a program still waiting 10 s after the\n"
     "script; otherwise the number of the error that ended the run, for example 14 memory ran\n"
     "out, 53 no list, 62 an empty list or one that ends inside a record, 70 the\n"
@@ -100,11 +102,13 @@ int Replay(int argc, char** argv) {
   options.skip_idle_passes = true;
 
   wizard::SayWhenWaitingForTheLock("wizard-replay");
+  wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
   platform::headless::HeadlessHost host(std::move(steps), options);
   const int status = wizard::WithListErrorLine("wizard-replay", RunWizard(host));
   for (const std::string& failure : host.Failures()) {
     std::cerr << "wizard-replay: " << failure << '\n';
   }
+  wizard::SayWhenASignalCameAfterTheRecord("wizard-replay");
   // A run-time error's number stands; otherwise a failure of the replay itself gives 2.
   return status != 0 || host.Failures().empty() ? status : kFailStatus;
 }

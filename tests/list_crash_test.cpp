@@ -5,80 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "list_support.h"
+#include "traced_calls.h"
 
 namespace {
 
-using list_test::ReadBytes;
+using list_test::Call;
+using list_test::Program;
 using list_test::RunProgram;
 using list_test::TempDir;
+using list_test::Traced;
 using list_test::WriteBytes;
-
-// One system call of a run: its name, and which call of that name it is (from 1).
-struct Call {
-  std::string name;
-  int occurrence;
-};
-
-// The calls that strace logged, from the first one that opens the list to the close of that
-// descriptor, which lets the lock go: after it the process holds nothing of the list.
-std::vector<Call> CallsOfTheFinish(const std::string& log) {
-  std::istringstream lines(ReadBytes(log).value_or(""));
-  std::map<std::string, int> seen;
-  std::vector<Call> calls;
-  std::string lock_close;  // the call that ends the Finish, once its open is seen
-  for (std::string line; std::getline(lines, line);) {
-    const size_t open = line.find('(');
-    if (open == std::string::npos || open == 0 ||
-        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != open) {
-      continue;  // a signal, the exit, or the rest of a call
-    }
-    const std::string name = line.substr(0, open);
-    const int occurrence = ++seen[name];
-    const size_t result = line.rfind(" = ");
-    if (lock_close.empty() && line.find("\"desktop\"") != std::string::npos &&
-        result != std::string::npos) {
-      lock_close = "close(" + std::to_string(std::stoi(line.substr(result + 3))) + ")";
-    }
-    if (!lock_close.empty()) {
-      calls.push_back({name, occurrence});
-      if (line.starts_with(lock_close)) {
-        break;
-      }
-    }
-  }
-  return calls;
-}
-
-// The programs that finish a list: the replay program on the Finish script, and the command that
-// appends without a window.
-struct Program {
-  const char* name;
-  std::vector<std::string> command;
-};
-
-std::vector<Program> Programs() {
-  std::vector<Program> programs = {{"the replay", {WIZARD_REPLAY, "finish.script"}}};
-#ifdef WIZARD_APP
-  programs.push_back(
-      {"add", {WIZARD_APP, "add", "--command", "CMD", "--name", "NAME", "--icon", "ICON"}});
-#endif
-  return programs;
-}
-
-// `program` under strace with `options`. The leak check at the exit of a sanitized build cannot
-// work in a traced process, so it is off.
-std::vector<std::string> Traced(const Program& program, const std::vector<std::string>& options) {
-  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
-  command.insert(command.end(), options.begin(), options.end());
-  command.insert(command.end(), program.command.begin(), program.command.end());
-  return command;
-}
 
 TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
   const std::string first = "200,999,\"a\",\"b\",\"c\",0";
@@ -98,7 +38,7 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
       {"an end mark last", first + "\r\n\x1A", first + "\r\n"},
       {"an end mark with a longer record after it", first + "\r\n\x1A" + deleted, first + "\r\n"},
   };
-  for (const Program& program : Programs()) {
+  for (const Program& program : list_test::FinishingPrograms()) {
     for (const CrashList& test : lists) {
       const std::string name = std::string(program.name) + ", " + test.name;
       const TempDir dir;
@@ -107,7 +47,8 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
       WriteBytes(path, test.list);
       ASSERT_EQ(RunProgram(dir.Path(), Traced(program, {"-o", dir.File("calls.log")})), 0) << name;
       ASSERT_TRUE(list_test::ReadsAs(path, test.before + record)) << name;
-      const std::vector<Call> calls = CallsOfTheFinish(dir.File("calls.log"));
+      const std::vector<Call> calls =
+          list_test::CallsFromTheListsOpen(dir.File("calls.log"), false);
       ASSERT_GE(calls.size(), 10u) << name << ": the Finish's calls were not found";
 
       for (const Call& call : calls) {

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/signals_after_commit.h"
 #include "platform/program_end.h"
 #include "wizard/list_reading.h"
 
@@ -106,6 +109,32 @@ int WithListErrorLine(std::string_view program, int status) {
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return status;
+}
+
+void NoSignalEndsTheProgramOnceTheRecordIsIn() {
+  platform::KeepSignalsHeldAfterACommit();
+}
+
+std::string SignalAfterTheRecordLine(std::string_view program, std::string_view list_path,
+                                     int signal_number) {
+  const char* abbreviation = sigabbrev_np(signal_number);
+  const std::string name = abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                                   : "signal " + std::to_string(signal_number);
+  std::string line;
+  line.append(program).append(": ").append(name);
+  line.append(" came after the record was written to ").append(list_path);
+  return line.append("; the status is 0");
+}
+
+void SayWhenASignalCameAfterTheRecord(std::string_view program, int caught) {
+  if (!platform::CommittedWithSignalsHeld()) {
+    return;
+  }
+  const int waiting = platform::SignalWaitingSinceTheCommit();
+  if (const int number = caught != 0 ? caught : waiting) {
+    const std::string line = SignalAfterTheRecordLine(program, ListPath(), number) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
 }
 
 }  // namespace wizard

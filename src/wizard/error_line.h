@@ -32,4 +32,18 @@ void SayWhenWaitingForTheLock(const char* program);
 // returns `status`.
 int WithListErrorLine(std::string_view program, int status);
 
+// For a program whose process ends with this run, before it: once the record is in, no signal
+// can end the process any more, so that its status 0 says the record is in.
+void NoSignalEndsTheProgramOnceTheRecordIsIn();
+
+// The line that says a signal came once the record was in, which the status 0 outlives:
+// "shortcut-wizard add: SIGTERM came after the record was written to /home/ann/desktop; the
+// status is 0".
+std::string SignalAfterTheRecordLine(std::string_view program, std::string_view list_path,
+                                     int signal_number);
+
+// At the program's end: writes SignalAfterTheRecordLine on stderr when the record went in and a
+// signal came after it, one still waiting or `caught`, which a handler took (0 when none).
+void SayWhenASignalCameAfterTheRecord(std::string_view program, int caught = 0);
+
 }  // namespace wizard

@@ -52,6 +52,9 @@ struct StartOptions {
   std::vector<std::string> args;     // after the program's name
   std::optional<fs::path> start_in;  // the working folder, when not the list's
   bool own_sound = false;            // the machine's own sound setup, whatever it is
+  // A program that starts the wizard (strace and its options, say); its window is then found by
+  // its title, which only the wizard's window has on a display of the test's own.
+  std::vector<std::string> wrapper;
 };
 
 // One run of the wizard in its window. Every step is sent as real X input and kept as a line of
@@ -73,11 +76,14 @@ class WindowRun {
     }
     options.stdout_path = (folder / "stdout").string();
     options.stderr_path = (folder / "stderr").string();
-    std::vector<std::string> argv = {WIZARD_APP};
+    std::vector<std::string> argv = start.wrapper;
+    argv.push_back(WIZARD_APP);
     argv.insert(argv.end(), start.args.begin(), start.args.end());
     wizard_ = std::make_unique<ChildProcess>(argv, options);
     const std::optional<Window> window =
-        x_.FindShownWindow(wizard_->Pid(), SecondsFromNow(kWaitSeconds));
+        start.wrapper.empty()
+            ? x_.FindShownWindow(wizard_->Pid(), SecondsFromNow(kWaitSeconds))
+            : x_.FindShownWindowNamed("Shortcut Wizard", SecondsFromNow(kWaitSeconds));
     EXPECT_TRUE(window.has_value()) << "the wizard showed no window";
     window_ = window.value_or(None);
     place_ = x_.Place(window_);
@@ -744,6 +750,55 @@ TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
     EXPECT_EQ(err.rfind("shortcut-wizard: no display: " + std::string(c.names), 0), 0u) << err;
     EXPECT_NE(err.find("wizard-replay runs the wizard"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+// A signal put by strace at a call of "Finish". At the lock, before anything is written, Ctrl+C
+// and SIGTERM keep the record out and end the program by the signal. At the flush of the end
+// mark's first byte (the run's second flush), which commits the record, every signal that would
+// end the program leaves the record in and the status 0, and stderr says that it came after the
+// record was written: a script that retries on any other status never adds the record twice.
+TEST_F(WindowTest, ASignalDuringFinishEndsTheProgramOnlyBeforeTheRecordIsIn) {
+  struct Case {
+    const char* call;  // strace's name of the call, and which of them
+    int signal;
+    bool record_in;
+  };
+  const Case cases[] = {
+      {"flock:when=1", SIGINT, false}, {"flock:when=1", SIGTERM, false},
+      {"fsync:when=2", SIGINT, true},  {"fsync:when=2", SIGTERM, true},
+      {"fsync:when=2", SIGHUP, true},  {"fsync:when=2", SIGQUIT, true},
+  };
+  const std::string record = "200,160,\"shortcut\",\"\",\"\",0\r\n";
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test.
+  const XScreen stay(SmallDisplay());
+  for (const Case& c : cases) {
+    const std::string signal = std::string("SIG") + sigabbrev_np(c.signal);
+    SCOPED_TRACE(signal + " at " + c.call);
+    WriteList(kList);
+    StartOptions start;
+    // The leak check at the exit of a sanitized build cannot work in a traced process.
+    start.wrapper = {"env",
+                     "ASAN_OPTIONS=detect_leaks=0",
+                     "strace",
+                     "-o",
+                     "/dev/null",
+                     "-e",
+                     std::string("inject=") + c.call + ":signal=" + signal};
+    WindowRun run(SmallDisplay(), folder_.Path(), start);
+    // Each step waits for the page before it: the traced program is slow to take its input.
+    run.ExpectScreen("the first page");
+    run.Click(kForwardX, kButtonY);
+    run.ExpectScreen("the name page");
+    run.Click(kForwardX, kButtonY);
+    run.ExpectScreen("the icon page");
+    run.Click(kForwardX, kButtonY);  // "Finish"
+    ExpectExit(run, c.record_in ? 0 : 128 + c.signal);
+    EXPECT_EQ(Read("desktop"), c.record_in ? kList + record : kList);
+    const bool said =
+        Read("stderr").find(signal + " came after the record was written to ") != std::string::npos;
+    EXPECT_EQ(said, c.record_in) << Read("stderr");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/files/retry.h"
+#include "platform/files/signals_after_commit.h"
 
 namespace platform {
 namespace {
@@ -99,22 +100,6 @@ int Flush(FileSystem& fs, int fd) {
   return RetryOnInterrupt([&] { return fs.Fsync(fd); }) == 0 ? 0 : errno;
 }
 
-bool EndsByDefault(int number) {
-  switch (number) {
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGURG:
-    case SIGWINCH:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // No signal may stop the program between the check before the write and the end of the commit
 // or of its taking back: every one that can be held is delivered when this goes, unless taken
 // away before. (A kill cannot be held; the order of the writes is what keeps the file whole then.)
@@ -125,8 +110,23 @@ class HeldSignals {
     sigfillset(&held);
     pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
-  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  ~HeldSignals() {
+    if (!kept_) {
+      pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+  }
   HeldSignals(const HeldSignals&) = delete;
+
+  // The bytes are in: the held signals stay held until the process ends, when its program asked
+  // for that, else those that would end it are taken away.
+  void AfterTheCommit() {
+    if (SignalsStayHeldAfterACommit()) {
+      kept_ = true;
+      NoteACommitWithSignalsHeld();
+    } else {
+      ForgetEndingOnes();
+    }
+  }
 
   // Takes away each held signal that would end the process by its default action. Those that a
   // handler catches, those that are ignored and those that stop the process are still delivered.
@@ -153,6 +153,7 @@ class HeldSignals {
 
  private:
   sigset_t before_{};
+  bool kept_ = false;
 };
 
 }  // namespace
@@ -366,6 +367,9 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
   };
 
   HeldSignals held;
+  if (RefuseACommitForTheEndingSignal()) {
+    return ECANCELED;  // the run was asked to end before a byte went in: the signal wins
+  }
   if (const int error = CheckGuard(fs, fd, guard)) {
     return error;
   }
@@ -395,7 +399,7 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
   if (const int changed = holds(staged, where.start)) {
     return changed;
   }
-  held.ForgetEndingOnes();
+  held.AfterTheCommit();
   return 0;
 }
 

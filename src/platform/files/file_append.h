@@ -24,9 +24,11 @@
 //   go with it; no call can cut only up to a length that is still the one seen). Otherwise they
 //   stay, unread behind their end mark, and the error is reported.
 // - Signals. Every signal that can be held waits until the commit is over. When the bytes are
-//   in, a held signal that would end the process by its default action is taken away: the
-//   caller's run ends right after the append all the same, and its status 0 then tells that the
-//   bytes are in. A commit that fails delivers them as usual.
+//   in, a program whose process ends with its run keeps them held until it is gone
+//   (signals_after_commit.h); otherwise a held signal that would end the process by its default
+//   action is taken away. Either way the caller's run ends right after the append, and its status
+//   0 then tells that the bytes are in. A commit that fails delivers them as usual, and one that
+//   a run's ending signal came before (SignalToEndTheRun) writes nothing and gives ECANCELED.
 #pragma once
 
 #include <sys/stat.h>

@@ -59,6 +59,12 @@ void FileSystem::SleepMs(uint32_t ms) {
   }
 }
 
+timespec FileSystem::RealTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 FileSystem& PosixFileSystem() {
   static FileSystem posix;
   return posix;

@@ -32,6 +32,8 @@ class FileSystem {
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);
+  // The wall clock, which the files' times are set by.
+  virtual timespec RealTime();
 };
 
 // The real operating system.

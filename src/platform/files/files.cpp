@@ -250,6 +250,27 @@ bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLoc
   return true;
 }
 
+// How recent a change to a file that reads empty makes it one that another program may be
+// saving, and the pause before it is read again.
+constexpr int64_t kJustChangedNs = 1'000'000'000;
+constexpr uint32_t kEmptyFilePauseMs = 10;
+
+// Whether the file last changed (its content or its status) within kJustChangedNs of the clock,
+// either way: a time ahead of the clock by less than that is a clock a little behind the file's.
+bool ChangedJustNow(FileSystem& fs, const struct stat& status) {
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  const int64_t now = nanoseconds(fs.RealTime());
+  for (const timespec& changed : {status.st_mtim, status.st_ctim}) {
+    const int64_t age = now - nanoseconds(changed);
+    if (age < kJustChangedNs && age > -kJustChangedNs) {
+      return true;
+    }
+  }
+  return false;
+}
+
 template <typename Read>
 void ReadOrFail(Machine& machine, int16_t number, Read read) {
   OpenFileState& state = FileOpenAs(machine, number, kInputMode);
@@ -265,6 +286,13 @@ void ReadOrFail(Machine& machine, int16_t number, Read read) {
   // half written.
   if (CheckGuard(machine.fs, state.fd,
                  AppendGuard{state.name.c_str(), SnapshotOf(state.status, 0)}) != 0) {
+    throw InputChanged{};
+  }
+  // A program that saves the file in place cuts it to nothing first and writes it then: a file
+  // that read empty and changed just now may be in between. It is given a moment and read again.
+  if (failure == kInputPastEndOfFile && state.status.st_size == 0 &&
+      ChangedJustNow(machine.fs, state.status)) {
+    machine.fs.SleepMs(kEmptyFilePauseMs);
     throw InputChanged{};
   }
   RunTimeError(machine, failure);

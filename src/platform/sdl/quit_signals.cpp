@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/files/signals_after_commit.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -14,6 +16,7 @@ int wake_pipe[2] = {-1, -1};
 void OnQuitSignal(int signal_number) {
   const int saved_errno = errno;
   quit_signal = signal_number;
+  SignalToEndTheRun(signal_number);  // a record not yet in stays out: the signal wins
   const char byte = 's';
   // Async-signal-safe; a full pipe is readable already.
   [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
@@ -24,6 +27,7 @@ void OnQuitSignal(int signal_number) {
 
 QuitSignals::QuitSignals() {
   quit_signal = 0;
+  ForgetSignalToEndTheRun();
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
@@ -36,6 +40,7 @@ QuitSignals::QuitSignals() {
 }
 
 QuitSignals::~QuitSignals() {
+  SignalToEndTheRun(0);  // the watch is over: a later run in this process writes again
   ::sigaction(SIGINT, &old_interrupt_, nullptr);
   ::sigaction(SIGTERM, &old_terminate_, nullptr);
   if (wake_pipe[0] >= 0) {

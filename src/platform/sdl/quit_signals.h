@@ -1,6 +1,7 @@
 // Ctrl+C in the terminal and SIGTERM ask the program to end as "Cancel" does. The handler only
 // records the request and makes a pipe readable, which wakes the host's wait for events; the
-// program itself ends at its next poll, so a signal never cuts into the list's write.
+// program itself ends at its next poll, so a signal never cuts into the list's write. A signal
+// that comes before the record is in keeps it out (signals_after_commit.h): the signal wins.
 #pragma once
 
 #include <csignal>
