@@ -419,8 +419,9 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
     }
   }
   if (error == 0) {
-    // The same change made between that proof and the commit byte: the record is shown, but it
-    // does not read after the one it builds on. It is taken back as a failed write is.
+    // A change after that proof, or bytes that another program appended before these and that
+    // end no record (a blank line, a record cut short): the record is shown, but it does not read
+    // after the one it builds on. It is taken back as a failed write is.
     error = proofs.AfterTheCommit(fs, fd, where.start + staged.size() - (marked ? 1 : 0));
   }
   if (error != 0) {
