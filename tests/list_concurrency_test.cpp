@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "acting_at_a_call.h"
 #include "appending_file_system.h"
 #include "child_process.h"
 #include "list_support.h"
@@ -280,64 +282,39 @@ TEST(ListConcurrency, ARecordAppendedRightBeforeTheWriteIsKept) {
             kList + kOtherRecord + "300,260,\"ICON\",\"NAME\",\"CMD\",0\r\n");
 }
 
-TEST(ListConcurrency, AnUnlockedAppenderRacingAFinishLosesNoRecord) {
-  constexpr int kRuns = 20;
-  constexpr int kAppends = 20;
-  const TempDir dir;
-  // Long enough that the reading takes a while, so that the appends fall into it.
+TEST(ListConcurrency, ARecordAppendedWithoutTheLockAtAnyCallIsKept) {
+  // Another program appends one record at each call of a Finish in turn: while the list is
+  // locked, in the middle of its reading (the list spans several of the reading's chunks), after
+  // the last look, during the write. Its record is never lost or torn, the new record is in once,
+  // and the new one chains on the record right before it, or, when the other record landed after
+  // the last look, on the record before that one (the kernel appended the new one after it).
   std::string list;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     list += "1,2,\"C:\\ICONS\\APP.ICO\",\"Application\",\"C:\\APPS\\APP.EXE\",0\r\n";
   }
-  WriteBytes(dir.File("desktop"), list);
-  WriteBytes(dir.File("finish.script"), list_test::FinishScript());
-  const std::string wizard_items = ",\"ICON\",\"NAME\",\"CMD\",0";
-  int last_first = 1;  // the first integer of the list's last record
-
-  for (int run = 0; run < kRuns; ++run) {
-    ChildProcess wizard =
-        list_test::StartProgram(dir.Path(), list_test::ReplayCommand("finish.script"));
-    ASSERT_GT(wizard.Pid(), 0);
-    std::vector<std::string> appended;
-    const int fd = ::open(dir.File("desktop").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    for (int i = 0; i < kAppends; ++i) {
-      appended.push_back(std::to_string(1000 + run * kAppends + i) + ",1,\"A\",\"B\",\"C\",0");
-      const std::string line = appended.back() + "\r\n";
-      EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-      ::usleep(1000);
+  list += kList;
+  ASSERT_GT(list.size(), 2u * 64 * 1024);
+  const std::string on_theirs = "800,760,\"ICON\",\"NAME\",\"CMD\",0\r\n";
+  const std::string on_ours = "300,260,\"ICON\",\"NAME\",\"CMD\",0\r\n";
+  const std::vector<std::string> allowed = {list + kOtherRecord + on_theirs,
+                                            list + kOtherRecord + on_ours,
+                                            list + on_ours + kOtherRecord};
+  list_test::ForEachCall([&](int call) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    WriteBytes(path, list);
+    list_test::ActingAtACallFileSystem fs(call, [&] { AppendWithoutTheLock(path, kOtherRecord); });
+    const int status = list_test::RunFinish(dir.Path(), fs).status;
+    if (!fs.Acted()) {
+      return false;
     }
-    ::close(fd);
-    ASSERT_EQ(wizard.Wait(), 0) << "run " << run;
-
-    const std::optional<std::string> after = ReadBytes(dir.File("desktop"));
-    ASSERT_TRUE(after.has_value());
-    ASSERT_EQ(after->compare(0, list.size(), list), 0) << "run " << run << ": old records changed";
-    const std::vector<std::string> lines = Lines(after->substr(list.size()));
-    // Every appended line in order, and the wizard's once, after the line it chains on: right
-    // after it, or with one appended line between, which landed in the microseconds between
-    // the wizard's last look at the file and its write (the kernel put the record after it).
-    // Chaining on a line read before the change is the wrong thing an unnoticed change does;
-    // with an append each millisecond during the reading, that leaves many lines between.
-    std::vector<std::string> others;
-    int wizard_lines = 0;
-    int before_last_first = last_first;
-    for (const std::string& line : lines) {
-      if (!line.ends_with(wizard_items)) {
-        others.push_back(line);
-      } else {
-        ++wizard_lines;
-        const int first = std::stoi(line);
-        EXPECT_TRUE(first == Wrapped(last_first + 100) || first == Wrapped(before_last_first + 100))
-            << "run " << run << ": " << line << " after lines starting " << before_last_first
-            << " and " << last_first;
-      }
-      before_last_first = last_first;
-      last_first = std::stoi(line);
-    }
-    EXPECT_EQ(others, appended) << "run " << run;
-    EXPECT_EQ(wizard_lines, 1) << "run " << run;
-    list = *after;
-  }
+    EXPECT_EQ(status, 0) << fs.ActedBefore();
+    const std::string after = ReadBytes(path).value_or("");
+    const bool is_allowed = std::find(allowed.begin(), allowed.end(), after) != allowed.end();
+    EXPECT_TRUE(is_allowed) << fs.ActedBefore() << ": the list ends \""
+                            << after.substr(list.size() - kList.size()) << "\"";
+    return true;
+  });
 }
 
 }  // namespace

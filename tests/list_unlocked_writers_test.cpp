@@ -1,25 +1,25 @@
 // Other programs that write the list without taking either lock, at the moment of a Finish where
-// it hurts most, and then racing many Finishes at their natural pace: their bytes are never cut
-// or torn, no fragment of a record is ever read, and a Finish that ends with 0 has its record in.
+// it hurts most, and at each system call of a Finish in turn: their bytes are never cut or torn,
+// no fragment of a record is ever read, and a Finish that ends with 0 had its record in.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "acting_at_a_call.h"
 #include "appending_file_system.h"
 #include "list_support.h"
 #include "platform/program_end.h"
 
 namespace {
 
+using list_test::ActingAtACallFileSystem;
 using list_test::AppendingAtTheWriteFileSystem;
+using list_test::LastCallNamed;
 using list_test::ReadBytes;
 using list_test::ReadsAs;
 using list_test::RunFinish;
@@ -86,56 +86,67 @@ TEST(ListUnlockedWriters, ASaveInPlaceDuringTheCommitIsNeitherTornNorTakenForThe
   }
 }
 
-// Another program appends a record without the lock right before the Finish's write, or at its
-// flush; that flush then fails with an I/O error.
-class AppendingAtAFailingWriteFileSystem : public platform::FileSystem {
+// Another program appends at a chosen call (ActingAtACallFileSystem) while the Finish's flush of
+// a number (from 1) fails with an I/O error after it did its work.
+class AppendingBesideAFailingFlushFileSystem : public ActingAtACallFileSystem {
  public:
-  AppendingAtAFailingWriteFileSystem(std::string path, bool before_the_write)
-      : path_(std::move(path)), before_the_write_(before_the_write) {}
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    if (before_the_write_) {
-      Append();
-    }
-    return FileSystem::Write(fd, buffer, count);
-  }
+  AppendingBesideAFailingFlushFileSystem(int call, std::function<void()> act, int failing_flush)
+      : ActingAtACallFileSystem(call, std::move(act)), failing_flush_(failing_flush) {}
   int Fsync(int fd) override {
-    if (appended_ || !before_the_write_) {
-      Append();
+    const int result = ActingAtACallFileSystem::Fsync(fd);
+    if (++flushes_ == failing_flush_) {
       errno = EIO;
       return -1;
     }
-    return FileSystem::Fsync(fd);
+    return result;
   }
 
  private:
-  void Append() {
-    if (!appended_) {
-      appended_ = true;
-      WriteAsAnotherProgram(path_, O_APPEND, kOtherRecord);
-    }
-  }
-  std::string path_;
-  bool before_the_write_;
-  bool appended_ = false;
+  int failing_flush_;
+  int flushes_ = 0;
 };
 
-TEST(ListUnlockedWriters, AFailingWriteNeverCutsARecordThatAnotherProgramAppended) {
-  for (const bool before_the_write : {true, false}) {
-    const char* name = before_the_write ? "appended before the write" : "appended after it";
-    const TempDir dir;
-    const std::string path = dir.File("desktop");
-    WriteBytes(path, kFirst);
-    AppendingAtAFailingWriteFileSystem fs(path, before_the_write);
-    EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::kDeviceIoError) << name;
-    const std::string after = ReadBytes(path).value_or("");
-    EXPECT_NE(after.find(kOtherRecord), std::string::npos) << name << ": " << after;
-    if (before_the_write) {
-      // Only the new bytes are taken back, from after the other record.
-      EXPECT_EQ(after, kFirst + kOtherRecord) << name;
-    } else {
-      // The file no longer ends where the failed write left it: nothing is cut, and the new
-      // bytes stay unread behind their end mark.
-      EXPECT_TRUE(ReadsAs(path, kFirst)) << name;
+TEST(ListUnlockedWriters, AFailingWriteNeverHidesOrCutsARecordThatAnotherProgramAppended) {
+  // A `>>` appends a record at each call of a Finish in turn, while the flush of its staged bytes
+  // or of its commit byte fails. The other record is never hidden behind the failed write's end
+  // mark, so the next Finish chains on it instead of writing over it. On a list with an end mark
+  // it went behind that mark, where it never counts. The one call where it is lost is the cut
+  // that takes back the failed write: no call can cut only up to a length that is still the one
+  // seen, so a record appended in that instant goes with the cut.
+  struct Case {
+    std::string list;
+    std::string after_failure;
+    std::string after_next_finish;
+  };
+  const std::vector<Case> cases = {
+      {kFirst, kFirst + kOtherRecord,
+       kFirst + kOtherRecord + "800,760,\"ICON\",\"NAME\",\"CMD\",0\r\n"},
+      {kFirst + "\x1A" + kDeleted, kFirst, kFirst + kRecord},
+  };
+  for (const Case& test : cases) {
+    for (const int flush : {1, 2}) {
+      list_test::ForEachCall([&](int call) {
+        const TempDir dir;
+        const std::string path = dir.File("desktop");
+        WriteBytes(path, test.list);
+        AppendingBesideAFailingFlushFileSystem fs(
+            call, [&] { WriteAsAnotherProgram(path, O_APPEND, kOtherRecord); }, flush);
+        const int status = RunFinish(dir.Path(), fs).status;
+        if (!fs.Acted()) {
+          return false;
+        }
+        const std::string where = std::to_string(test.list.size()) + " bytes, flush " +
+                                  std::to_string(flush) + " failing, " + fs.ActedBefore();
+        EXPECT_EQ(status, platform::kDeviceIoError) << where;
+        if (fs.Calls()[call - 1] == "ftruncate") {
+          EXPECT_TRUE(ReadsAs(path, kFirst)) << where;
+          return true;
+        }
+        EXPECT_TRUE(ReadsAs(path, test.after_failure)) << where;
+        EXPECT_EQ(RunFinish(dir.Path()).status, 0) << where;
+        EXPECT_TRUE(ReadsAs(path, test.after_next_finish)) << where;
+        return true;
+      });
     }
   }
 }
@@ -212,76 +223,113 @@ TEST(ListUnlockedWriters, ARewriteInPlaceOfTheSameLengthIsSeenWhateverTheTimes) 
   }
 }
 
-// Runs `attack` over and over on another thread while `body` runs. The body holds `pause` while it
-// looks at the list: a reading during another program's write may see part of it, which is no
-// state that the list is left in.
-void WhileAttacked(const std::function<void()>& attack,
-                   const std::function<void(std::mutex& pause)>& body) {
-  std::atomic<bool> stop{false};
-  std::mutex pause;
-  std::thread attacker([&] {
-    while (!stop.load()) {
-      {
-        const std::lock_guard<std::mutex> attacking(pause);
-        attack();
-      }
-      ::usleep(100);
-    }
-  });
-  body(pause);
-  stop = true;
-  attacker.join();
-}
-
-constexpr int kNaturalRuns = 500;
-
-TEST(ListUnlockedWriters, FinishesBesideAnUnlockedAppenderOnAListWithAnEndMark) {
-  // Each Finish goes over the end mark while lines keep landing behind it.
-  const TempDir dir;
-  const std::string path = dir.File("desktop");
-  WriteBytes(path, kFirst + "\x1A");
+TEST(ListUnlockedWriters, ALineAppendedBehindAnEndMarkAtAnyCallNeverCounts) {
+  // A `>>` appends a line behind the list's end mark at each call of a Finish in turn: before the
+  // reading, during it, between the staged write and the commit byte, after it. The line was never
+  // part of the list, so the record always goes in over the mark, and the next Finish builds on it.
   const std::string line = "8000,1,\"" + std::string(80, 'l') + "\",\"y\",\"z\",0\r\n";
-  WhileAttacked(
-      [&] { WriteAsAnotherProgram(path, O_APPEND, line); },
-      [&](std::mutex& pause) {
-        for (int run = 0; run < kNaturalRuns; ++run) {
-          ASSERT_EQ(RunFinish(dir.Path()).status, 0) << "run " << run;
-          const std::lock_guard<std::mutex> looking(pause);
-          const ListReading reading = list_test::ReadList(ReadBytes(path).value_or(""));
-          ASSERT_EQ(reading.error, 0) << "run " << run;
-          ASSERT_EQ(reading.records.size(), static_cast<size_t>(run + 2)) << "run " << run;
-          ASSERT_EQ(reading.records.back().texts, (std::vector<std::string>{"ICON", "NAME", "CMD"}))
-              << "run " << run;
-        }
-      });
+  list_test::ForEachCall([&](int call) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    WriteBytes(path, kFirst + "\x1A");
+    ActingAtACallFileSystem fs(call, [&] { WriteAsAnotherProgram(path, O_APPEND, line); });
+    const int status = RunFinish(dir.Path(), fs).status;
+    if (!fs.Acted()) {
+      return false;
+    }
+    EXPECT_EQ(status, 0) << fs.ActedBefore();
+    EXPECT_TRUE(ReadsAs(path, kFirst + kRecord)) << fs.ActedBefore();
+    EXPECT_EQ(RunFinish(dir.Path()).status, 0) << fs.ActedBefore();
+    EXPECT_TRUE(ReadsAs(path, kFirst + kRecord + kNextRecord)) << fs.ActedBefore();
+    return true;
+  });
 }
 
-TEST(ListUnlockedWriters, FinishesBesideAProgramThatSavesTheListInPlace) {
-  // The list with an end mark and a deleted record behind it, saved in place again and again with
-  // its icon moved. Whatever the moment, the list reads whole: the first record, as it was or as
-  // saved, with or without the new record after it.
-  const std::string list = kFirst + "\x1A" + kDeleted;
-  const std::string saved = "210,989,\"a\",\"b\",\"c\",0\r\n\x1A" + kDeleted;
-  const TempDir dir;
-  const std::string path = dir.File("desktop");
-  WriteBytes(path, list);  // there before the other program's first save
-  WhileAttacked([&] { WriteAsAnotherProgram(path, 0, saved, 0); },
-                [&](std::mutex& pause) {
-                  for (int run = 0; run < kNaturalRuns; ++run) {
-                    {
-                      const std::lock_guard<std::mutex> starting(pause);
-                      WriteBytes(path, list);
-                    }
-                    const int status = RunFinish(dir.Path()).status;
-                    ASSERT_TRUE(status == 0 || status == platform::kDeviceIoError)
-                        << "run " << run << ": " << status;
-                    const std::lock_guard<std::mutex> looking(pause);
-                    const ListReading reading = list_test::ReadList(ReadBytes(path).value_or(""));
-                    ASSERT_EQ(reading.error, 0) << "run " << run;
-                    ASSERT_GE(reading.records.size(), 1u) << "run " << run;
-                    ASSERT_LE(reading.records.size(), 2u) << "run " << run;
-                  }
-                });
+TEST(ListUnlockedWriters, BytesAppendedBeforeTheRecordThatItWouldNotReadAfterAreTakenBack) {
+  // Another program appends after the Finish's last look and before its write, so that the
+  // kernel puts the record after those bytes. Bytes that leave the record glued to the last item,
+  // behind an empty line or after a record cut short would make it unreadable: it is taken back
+  // and the status says it is not in, while the other program's bytes stay as it wrote them.
+  const std::vector<std::pair<const char*, std::string>> appended = {
+      {"a record without its line end", "700,1,\"x\",\"y\",\"z\",0"},
+      {"an empty line", "\r\n"},
+      {"a record cut short", "5000,1,\"A\"\r\n"},
+  };
+  for (const auto& [name, bytes] : appended) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    WriteBytes(path, kFirst);
+    AppendingAtTheWriteFileSystem fs(path, bytes);
+    EXPECT_EQ(RunFinish(dir.Path(), fs).status, platform::kDeviceIoError) << name;
+    EXPECT_EQ(ReadBytes(path), kFirst + bytes) << name;
+  }
+}
+
+TEST(ListUnlockedWriters, ASaveInPlaceAtAnyCallLeavesTheListWholeOrTheFinishFailing) {
+  // Another program saves the list in place (truncates it and writes it again), at each call of a
+  // Finish in turn: with the first record's icon moved at the same length, so that the save's end
+  // mark lies where the staged bytes begin; or with the line end after the last record taken away
+  // or added, which changes whether the record needs one first. Whatever the call, the status is
+  // 0 or 57. 57 leaves the list reading as the save; 0 means the record is in and reads after the
+  // first record as the file held it, chained on it, unless the save came after the Finish's
+  // last read of the list, where it wrote over the record and no check could see it.
+  //
+  // One moment remains that nothing on this side of a program without a lock can close: a save
+  // between the last look at the staged bytes and the write of the commit byte. That byte then
+  // lands in the save (over its end mark, or past its end), the Finish sees its bytes gone and
+  // says 57, but the list may no longer read. Its natural rate is measured by
+  // scripts/measure-unlocked-saves, not here.
+  const std::string first_unended = "200,999,\"a\",\"b\",\"c\",0";
+  const std::string behind = "\x1A" + kDeleted;
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"icon moved", kFirst + behind, "210,989,\"a\",\"b\",\"c\",0\r\n" + behind},
+      {"line end taken away", kFirst, first_unended},
+      {"line end taken away before an end mark", kFirst + behind, first_unended + behind},
+      {"line end added", first_unended, kFirst},
+      {"line end added before an end mark", first_unended + behind, kFirst + behind},
+  };
+  for (const Case& test : cases) {
+    const ListReading saved_reading = list_test::ReadList(test.saved);
+    ASSERT_EQ(saved_reading.error, 0) << test.name;
+    list_test::ForEachCall([&](int call) {
+      const TempDir dir;
+      const std::string path = dir.File("desktop");
+      WriteBytes(path, test.list);
+      ActingAtACallFileSystem fs(call, [&] { WriteAsAnotherProgram(path, O_TRUNC, test.saved); });
+      const int status = RunFinish(dir.Path(), fs).status;
+      if (!fs.Acted()) {
+        return false;
+      }
+      const std::string where = std::string(test.name) + ", " + fs.ActedBefore();
+      EXPECT_TRUE(status == 0 || status == platform::kDeviceIoError) << where << ": " << status;
+      if (fs.Calls()[call - 1] == "pwrite 1" && call == LastCallNamed(fs.Calls(), "pwrite 1")) {
+        EXPECT_EQ(status, platform::kDeviceIoError) << where;
+        return true;
+      }
+      const std::string after = ReadBytes(path).value_or("");
+      const ListReading reading = list_test::ReadList(after);
+      EXPECT_EQ(reading.error, 0) << where << ": " << after;
+      if (status != 0) {
+        EXPECT_TRUE(ReadsAs(path, test.saved)) << where;
+      } else if (reading.records.size() == 1) {
+        EXPECT_TRUE(ReadsAs(path, test.saved)) << where;
+        EXPECT_GT(call, LastCallNamed(fs.Calls(), "pread")) << where;
+      } else if (reading.records.size() != 2) {
+        ADD_FAILURE() << where << ": " << reading.records.size() << " records in " << after;
+      } else {
+        EXPECT_EQ(reading.records[1].texts, (std::vector<std::string>{"ICON", "NAME", "CMD"}))
+            << where;
+        EXPECT_EQ(reading.records[1].integers.front(), reading.records[0].integers.front() + 100)
+            << where;
+      }
+      return true;
+    });
+  }
 }
 
 }  // namespace

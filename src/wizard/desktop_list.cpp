@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files/file_append.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "platform/items/item_writer.h"
@@ -112,8 +113,10 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
         [&](const std::string& text, bool last) {
           WriteStringItem(machine, kListFile, text, last);
         });
-    // The record reaches the file here, in one write, or the file stays as it was.
-    return CloseFileIfUnchanged(machine, kListFile, lock);
+    // The record reaches the file here, in one write, or the file stays as it was; once in, it
+    // must read on from the record it chains on.
+    return CloseFileIfUnchanged(machine, kListFile, lock,
+                                platform::ChainProof{true, progress.last_start, kRecordShape});
   });
   CloseAllFiles(machine);
   EndProgram(machine);

@@ -29,6 +29,7 @@ void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& p
     ReadIntegerItem(machine, number, record.last_integer);
     progress.item = 0;
     ++progress.records;
+    progress.last_start = first_item.offset;
     if (seen) {
       seen(record, first_item);
     }

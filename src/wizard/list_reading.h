@@ -40,6 +40,8 @@ struct ListProgress {
   uint64_t records = 0;  // records read whole
   int item = 0;          // the item of the next record being read, 1 to 6; 0 between records
   ListRecord last;       // the last record read whole
+  // Where that record begins, in bytes from the list's start.
+  uint64_t last_start = 0;
 };
 
 // Called for each record read item by item (never for a plain record passed over), with the

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files/append_proof.h"
 #include "platform/files/retry.h"
 #include "platform/files/signals_after_commit.h"
 
@@ -288,9 +289,11 @@ int WriteStaged(FileSystem& fs, int fd, const AppendPlace& place, std::string_vi
 
 // After a failure: takes back the staged bytes (whose first byte may be the real one by now) only
 // while the file still holds them and still ends where they left it. Then the bytes they covered
-// are put back and the length they added is cut. When others wrote after them, they are only
-// hidden again behind their end mark; another program's bytes are never cut. Best effort: the
-// first error is the one reported, whatever happens here.
+// are put back and the length they added is cut. When others wrote after them, another
+// program's bytes are never cut: at the file's end ours turn into blanks, so that what was
+// appended after them reads; at an old end mark they are hidden again behind their own mark, as
+// everything appended behind that mark was never part of the file. Best effort: the first error
+// is the one reported, whatever happens here.
 void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view staged, char first,
               const Staged& where, std::string_view covered, std::string& now) {
   // How many of the staged bytes are there: a write that failed may have put some in all the
@@ -322,13 +325,25 @@ void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view
   if (RetryOnInterrupt([&] { return fs.Fstat(fd, &status); }) != 0) {
     return;
   }
-  const uint64_t kept_length = std::max(place.old_size, where.start);
-  const uint64_t left_end = std::max(place.old_size, where.start + there);
+  // At the file's end the kernel put them where the file then ended, which a rewrite in place
+  // may have moved; at an end mark they went over the old bytes.
+  const bool at_end = place.offset == place.old_size;
+  const uint64_t kept_length = at_end ? where.start : std::max(place.old_size, where.start);
+  const uint64_t left_end = std::max(kept_length, where.start + there);
   if (static_cast<uint64_t>(status.st_size) == left_end) {
     WriteAt(fs, fd, covered.substr(0, std::min(covered.size(), there)), where.start);
     if (left_end > kept_length) {
       RetryOnInterrupt([&] { return fs.Ftruncate(fd, static_cast<off_t>(kept_length)); });
     }
+  } else if (at_end && static_cast<uint64_t>(status.st_size) > left_end) {
+    // Another program appended after them (`>>`, say): an end mark would hide its record, and the
+    // next append would go over it. Ours become blanks, which the reader passes over before the
+    // next item; a line end that had to go first stays, so that the record before still ends.
+    const size_t kept_line_end = place.new_line ? 2 : 0;
+    for (size_t i = 0; i < where.done; ++i) {
+      now[i] = i < kept_line_end ? "\r\n"[i] : ' ';
+    }
+    WriteAt(fs, fd, std::string_view(now.data(), where.done), where.start);
   } else if (now[0] != kEndMark) {
     WriteAt(fs, fd, std::string_view(&kEndMark, 1), where.start);
   }
@@ -338,7 +353,7 @@ void TakeBack(FileSystem& fs, int fd, const AppendPlace& place, std::string_view
 }  // namespace
 
 int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
-                 std::string_view bytes) {
+                 std::string_view bytes, const ChainProof& chain) {
   if (bytes.empty()) {
     return 0;
   }
@@ -366,6 +381,8 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
     return place.readable ? HoldsAt(fs, fd, wanted, offset, scratch) : 0;
   };
 
+  AppendProofs proofs(place, guard, chain);
+
   HeldSignals held;
   if (RefuseACommitForTheEndingSignal()) {
     return ECANCELED;  // the run was asked to end before a byte went in: the signal wins
@@ -379,11 +396,18 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
     error = Flush(fs, fd);
   }
   if (error == 0) {
-    // Another program that wrote the file in the meantime must not get a byte of ours in its bytes.
-    error = holds(staged, where.start);
-    if (error == kChangedDuringWrite) {
-      return error;
+    // A rewrite in place may have changed the bytes the place was decided on (whether a line end
+    // goes first, the record built on) since the last look: the staged bytes are still hidden.
+    error = proofs.BeforeTheCommit(fs, fd, where.start);
+  }
+  if (error == 0 || error == kChangedDuringWrite) {
+    // Another program that wrote the file in the meantime must not get a byte of ours in its
+    // bytes: this is the last look before the commit byte, and nothing but that byte follows it.
+    const int moved = holds(staged, where.start);
+    if (moved == kChangedDuringWrite) {
+      return moved;
     }
+    error = error != 0 ? error : moved;
   }
   if (error == 0) {
     error = WriteAt(fs, fd, std::string_view(&first, 1), where.start);
@@ -391,13 +415,22 @@ int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendG
   if (error == 0) {
     error = Flush(fs, fd);
   }
+  if (error == 0) {
+    staged[0] = first;
+    error = holds(staged, where.start);
+    if (error == kChangedDuringWrite) {
+      return error;  // they are no longer there to take back
+    }
+  }
+  if (error == 0) {
+    // A change after that proof, or bytes that another program appended before these and that
+    // end no record (a blank line, a record cut short): the record is shown, but it does not read
+    // after the one it builds on. It is taken back as a failed write is.
+    error = proofs.AfterTheCommit(fs, fd, where.start + staged.size() - (marked ? 1 : 0));
+  }
   if (error != 0) {
     TakeBack(fs, fd, place, staged, first, where, covered, scratch);
     return error;
-  }
-  staged[0] = first;
-  if (const int changed = holds(staged, where.start)) {
-    return changed;
   }
   held.AfterTheCommit();
   return 0;

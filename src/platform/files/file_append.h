@@ -14,15 +14,25 @@
 //   under its name, with the same length and times and the same bytes just before the place (the
 //   last record's end, and the end mark). At the end of the file the kernel appends (append
 //   mode), so bytes that another program appends meanwhile are kept before the new ones.
-//   Before the first byte goes in, the staged bytes must still be where they were written; after
-//   the last flush the new bytes are read back where they were written. A program that takes no
-//   lock can thus make an append fail, but never make it claim bytes that were not there at its
-//   last look.
+//   Before the first byte goes in, the staged bytes must still be where they were written, and
+//   the bytes the place was decided on must still be there: those the reading saw before the
+//   place, and before the staged bytes a byte that asks for the same line end first (a record
+//   appended in between may lie there). After the last flush the new bytes are read back where
+//   they were written, and with a ChainProof the file must read as whole records from the record
+//   they build on through them. When either proof fails, the new bytes are taken back as on a
+//   failure and the result is kChangedDuringWrite. A program that takes no lock can thus make an
+//   append fail, but never make it claim bytes that were not there, or that do not read, at its
+//   last look. One moment stays open: another program's write between the last look at the
+//   staged bytes and the write of the first byte gets that byte in its own bytes; the append then
+//   finds its bytes gone and says so, but cannot know what that byte covered.
 // - Failure. A failing write or flush takes back only the new bytes, and only while the file
 //   still holds them and ends where they left it: the bytes they covered are put back and the
 //   length they added is cut (bytes appended in the instant between that look and the cut would
-//   go with it; no call can cut only up to a length that is still the one seen). Otherwise they
-//   stay, unread behind their end mark, and the error is reported.
+//   go with it; no call can cut only up to a length that is still the one seen). When another
+//   program appended after them, they are never hidden behind an end mark of theirs: at the
+//   file's end they turn into blanks, which a reader passes over before the next item, so that
+//   the other program's bytes read; at an old end mark they go back behind a mark of their own,
+//   as everything appended behind that mark never counted. The error is reported either way.
 // - Signals. Every signal that can be held waits until the commit is over. When the bytes are
 //   in, a program whose process ends with its run keeps them held until it is gone
 //   (signals_after_commit.h); otherwise a held signal that would end the process by its default
@@ -39,6 +49,7 @@
 #include <string_view>
 
 #include "platform/files/file_system.h"
+#include "platform/items/plain_records.h"
 
 namespace platform {
 
@@ -65,6 +76,16 @@ struct AppendPlace {
   uint64_t old_size = 0;  // the file's length before them
   bool new_line = false;  // a CR LF must go first: the byte before `offset` separates nothing
   bool readable = true;   // the descriptor can read the file: what is written is read back
+};
+
+// What the new bytes must read as once they are in: from `from`, the first byte of the record
+// they build on, through their end, whole records of `shape` and nothing else. A program that
+// rewrites the file in place without a lock may change the bytes before them between the last
+// look and the write; the bytes must then not claim to be in.
+struct ChainProof {
+  bool wanted = false;
+  uint64_t from = 0;
+  RecordShape shape;
 };
 
 // What must still hold just before the new bytes are written; else nothing is written.
@@ -101,7 +122,8 @@ StreamEnd SnapshotOf(const struct stat& status, uint64_t offset);
 // Commits `bytes` at the place as the contract at the top of this file says. Returns 0 once they
 // are in the file, kFileChanged with nothing written when the guard does not hold,
 // kChangedDuringWrite when another program wrote over them, or the errno of the first failure.
+// With a `chain` wanted, the bytes must also read as it says once they are in.
 int CommitAppend(FileSystem& fs, int fd, const AppendPlace& place, const AppendGuard& guard,
-                 std::string_view bytes);
+                 std::string_view bytes, const ChainProof& chain = {});
 
 }  // namespace platform

@@ -217,7 +217,8 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
 // Takes the file out of the table before it is written out, so that an error report, which
 // abandons whatever is still in the table, never meets a half-closed file. With a `lock`, the
 // append must build on the last reading under it (CloseFileIfUnchanged); false when it cannot.
-bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLock* lock) {
+bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLock* lock,
+           const ChainProof& chain = {}) {
   if (state->mode == kInputMode) {
     StreamEnd& end = machine.files.last_input_end;
     end = SnapshotOf(state->status, state->reader->Consumed());
@@ -236,7 +237,7 @@ bool Close(Machine& machine, std::unique_ptr<OpenFileState> state, const FileLoc
     // found it: what another program wrote in between may hold a newer last record.
     guard.expected = machine.files.last_input_end;
   }
-  const int error = CommitAppend(machine.fs, state->fd, state->place, guard, state->pending);
+  const int error = CommitAppend(machine.fs, state->fd, state->place, guard, state->pending, chain);
   if (error == kFileChanged && lock != nullptr) {
     return false;
   }
@@ -315,9 +316,10 @@ void CloseFile(Machine& machine, int16_t number) {
   }
 }
 
-bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock) {
+bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock,
+                          const ChainProof& chain) {
   FileOpenAs(machine, number, kAppendMode);
-  return Close(machine, std::move(machine.files.open[number]), &lock);
+  return Close(machine, std::move(machine.files.open[number]), &lock, chain);
 }
 
 void CloseAllFiles(Machine& machine) {

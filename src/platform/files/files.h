@@ -15,6 +15,7 @@ namespace platform {
 
 class FileLock;
 struct Machine;
+struct ChainProof;
 
 enum FileMode : int16_t {
   kInputMode = 1,
@@ -44,8 +45,10 @@ void CloseFile(Machine& machine, int16_t number);
 // are written only to the file that `lock` holds and that input read to its end, while that file
 // is unchanged since it was opened for the reading (the bytes the reading found just before its
 // end included) and its name still leads to it. Otherwise nothing is written and the result is
-// false, so that the caller can read the file again.
-bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock);
+// false, so that the caller can read the file again. Once committed, the bytes must read as
+// `chain` says, or they are taken back and the run ends with "Device I/O error".
+bool CloseFileIfUnchanged(Machine& machine, int16_t number, const FileLock& lock,
+                          const ChainProof& chain);
 void CloseAllFiles(Machine& machine);
 // Closes every open file without writing anything out or reporting: the end of a failed run.
 void AbandonAllFiles(Machine& machine) noexcept;
