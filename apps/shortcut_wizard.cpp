@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "platform/null_host.h"
 #include "window_loader.h"
 #include "wizard/add_shortcut.h"
@@ -121,6 +122,8 @@ std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepStandardDescriptorsTaken();
+  CommandOutput output;
   CLI::App app{"Adds one shortcut to the desktop list, through three pages in a window."};
   app.name("shortcut-wizard");
   app.set_version_flag("--version", std::string("shortcut-wizard ") + WIZARD_VERSION,
@@ -161,7 +164,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   } catch (const CLI::ParseError& error) {
     // Help and version are successes; every other parse error is a bad command line.
-    return app.exit(error) == 0 ? 0 : kUsageStatus;
+    return output.Finish(kProgram, app.exit(error) == 0 ? 0 : kUsageStatus, false);
   }
 
   if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
@@ -183,10 +186,13 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
     if (rules.once || rules.dry_run) {
-      return wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+      return output.Finish("shortcut-wizard add",
+                           wizard::RunAddCommand("shortcut-wizard add", texts, rules),
+                           !rules.dry_run);
     }
     platform::NullHost host;
     return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
   }
-  return wizard::RunCheckCommand("shortcut-wizard check");
+  return output.Finish("shortcut-wizard check", wizard::RunCheckCommand("shortcut-wizard check"),
+                       false);
 }
