@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -168,6 +169,14 @@ int main(int argc, char** argv) {
   }
 
   if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
+    if (errno == EACCES) {
+      // A folder the user may not enter holds a list that a Finish could not open either.
+      const std::filesystem::path list = std::filesystem::absolute(directory) / "desktop";
+      std::cerr << wizard::ListErrorLine(kProgram, list.lexically_normal().string(),
+                                         platform::kPathFileAccessError)
+                << '\n';
+      return platform::kPathFileAccessError;
+    }
     std::cerr << "shortcut-wizard: " << directory << ": cannot work there: " << std::strerror(errno)
               << '\n';
     return kUsageStatus;
