@@ -37,7 +37,7 @@ constexpr const char* kProgram = "shortcut-wizard";
 const char* const kList =
     "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
     "exist: the wizard reads it to its last record and appends one record after it, and never\n"
-    "creates it.";
+    "creates it. A DIR you may not enter ends with 75, as a Finish there would.";
 
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
@@ -79,7 +79,9 @@ std::string AddHelp() {
          "\n"
          "With --once nothing is written when a record already holds the same three texts; a\n"
          "line on stderr names its line, and the status is 0. With --dry-run the record that\n"
-         "would be appended is printed (without its CR LF) and nothing is written. Examples:\n"
+         "would be appended is printed (without its CR LF) and nothing is written; the list is\n"
+         "opened for reading and writing as add opens it, so the status is add's (75 on a list\n"
+         "you may read but not write, 70 on a read-only file system). Examples:\n"
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n" +
@@ -87,24 +89,29 @@ std::string AddHelp() {
          "\n"
          "\n"
          "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
-         "refused (nothing is written then); otherwise\n" +
+         "refused (nothing is written then); 61 or 57 when --dry-run's record could not be\n"
+         "written on stdout (a full disk, or another failure); otherwise\n" +
          kErrorStatuses;
 }
 
 std::string CheckHelp() {
   return std::string(
-             "Reads the list as \"Finish\" does, under a shared lock, and writes nothing. A list\n"
-             "that reads: one line on stdout with its records, the last record's first integer\n"
-             "and the two integers of the next record; status 0. Otherwise, on stderr,\n"
-             "\"PATH:LINE:COLUMN: MESSAGE (error N)\" (line and column counted in bytes from 1,\n"
-             "at the item that failed), the record and item being read and the line itself;\n"
-             "the status is the error's number. Example:\n"
+             "Reads the list as \"Finish\" does, under a shared lock, and writes nothing. It "
+             "opens\n"
+             "the list for reading and writing as \"Finish\" does, so the status answers whether\n"
+             "a Finish would work here (75 on a list you may read but not write, 70 on a\n"
+             "read-only file system). A list that reads: one line on stdout with its records,\n"
+             "the last record's first integer and the two integers of the next record; status 0.\n"
+             "Otherwise, on stderr, \"PATH:LINE:COLUMN: MESSAGE (error N)\" (line and column\n"
+             "counted in bytes from 1, at the item that failed), the record and item being read\n"
+             "and the line itself; the status is the error's number. Example:\n"
              "  shortcut-wizard check -C /srv/desk\n"
              "\n") +
          kList +
          "\n"
          "\n"
-         "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
+         "Exit status: 0 for a list that reads; 2 for a bad command line; 61 or 57 when the\n"
+         "answer could not be written on stdout (a full disk, or another failure); otherwise\n" +
          kErrorStatuses;
 }
 
