@@ -43,6 +43,13 @@ fs::path PlaceModule(const fs::path& folder, const char* from) {
   return module;
 }
 
+// An installation in `prefix`: the program in bin/, the module `from` in its library folder.
+fs::path Install(const fs::path& prefix, const char* from) {
+  CopyProgram(prefix / "bin");
+  PlaceModule(prefix / WIZARD_INSTALLED_MODULE_DIR, from);
+  return prefix / "bin/shortcut-wizard";
+}
+
 void Chmod(const fs::path& path, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
@@ -72,18 +79,12 @@ TEST(WindowModulePlaces, OnlyAModuleThatNoOneElseCouldHavePlacedIsLoaded) {
        },
        ""},
       {"an installation whose folders are root's", false, true,
-       [&](const fs::path& top) {
-         CopyProgram(top / "prefix/bin");
-         PlaceModule(top / "prefix" / installed, WIZARD_WINDOW_MODULE);
-         return top / "prefix/bin/shortcut-wizard";
-       },
-       ""},
+       [](const fs::path& top) { return Install(top / "prefix", WIZARD_WINDOW_MODULE); }, ""},
       {"an installation in a folder that all may write, with the sticky bit", false, true,
-       [&](const fs::path& top) {
-         CopyProgram(top / "shared/prefix/bin");
-         PlaceModule(top / "shared/prefix" / installed, WIZARD_WINDOW_MODULE);
+       [](const fs::path& top) {
+         const fs::path program = Install(top / "shared/prefix", WIZARD_WINDOW_MODULE);
          Chmod(top / "shared", 01777);
-         return top / "shared/prefix/bin/shortcut-wizard";
+         return program;
        },
        ""},
       {"an installation whose module folder is a link to another of root's folders", false, true,
@@ -124,11 +125,10 @@ TEST(WindowModulePlaces, OnlyAModuleThatNoOneElseCouldHavePlacedIsLoaded) {
        },
        kCannot + "TOP/bin/" + ModuleName() + " belongs to nobody (uid 65534), mode 0755" + kRule},
       {"a folder above an installation that all may write, without the sticky bit", false, true,
-       [&](const fs::path& top) {
-         CopyProgram(top / "open/prefix/bin");
-         PlaceModule(top / "open/prefix" / installed, PLANTED_WINDOW_MODULE);
+       [](const fs::path& top) {
+         const fs::path program = Install(top / "open/prefix", PLANTED_WINDOW_MODULE);
          Chmod(top / "open", 0777);
-         return top / "open/prefix/bin/shortcut-wizard";
+         return program;
        },
        kCannot + "TOP/open belongs to root (uid 0), mode 0777" + kRule},
       {"a module that its group may write", false, true,
