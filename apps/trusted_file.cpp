@@ -110,7 +110,11 @@ TrustedFile OpenTrustedFile(const std::string& path) {
   }
   walk.Enter(root, "/");
   struct stat status {};
-  if (::fstat(root, &status) != 0 || !Trusted(status)) {
+  if (::fstat(root, &status) != 0) {
+    result.reason = Failed("/", errno);
+    return result;
+  }
+  if (!Trusted(status)) {
     result.reason = Untrusted("/", status);
     return result;
   }
