@@ -98,7 +98,9 @@ cp "$source/demo/desktop" "$work/list/desktop"
 for place in prefix moved; do
   [ "$place" = prefix ] || mv "$prefix" "$work/$place"
   status=0
+  # SDL's look at the display leaks in system libraries, which the sanitizers' builds pass over.
   (cd "$work/list" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 \
+    LSAN_OPTIONS="suppressions=$source/tests/window/lsan.supp:print_suppressions=0" \
     "$work/$place/bin/shortcut-wizard" 2>"$work/window.err") || status=$?
   if [ "$status" -ne 5 ] || ! grep -q '^shortcut-wizard: no display: DISPLAY=":9999"' "$work/window.err"; then
     fail "the window installed in $place/ ended with $status: $(cat "$work/window.err")"
