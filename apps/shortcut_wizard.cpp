@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "platform/null_host.h"
 #include "window_loader.h"
 #include "wizard/add_shortcut.h"
@@ -35,7 +37,7 @@ constexpr const char* kProgram = "shortcut-wizard";
 const char* const kList =
     "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
     "exist: the wizard reads it to its last record and appends one record after it, and never\n"
-    "creates it.";
+    "creates it. A DIR you may not enter ends with 75, as a Finish there would.";
 
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
@@ -79,7 +81,9 @@ std::string AddHelp() {
          "\n"
          "With --once nothing is written when a record already holds the same three texts; a\n"
          "line on stderr names its line, and the status is 0. With --dry-run the record that\n"
-         "would be appended is printed (without its CR LF) and nothing is written. Examples:\n"
+         "would be appended is printed (without its CR LF) and nothing is written; the list is\n"
+         "opened for reading and writing as add opens it, so the status is add's (75 on a list\n"
+         "you may read but not write, 70 on a read-only file system). Examples:\n"
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n" +
@@ -89,24 +93,29 @@ std::string AddHelp() {
          "Exit status: 0 once the record is appended, whatever signal comes after it (stderr\n"
          "then says it came after the record was written; one that comes before ends the\n"
          "program by it, and nothing is written); 2 for a bad command line or a text that is\n"
-         "refused (nothing is written then); otherwise\n" +
+         "refused (nothing is written then); 61 or 57 when --dry-run's record could not be\n"
+         "written on stdout (a full disk, or another failure); otherwise\n" +
          kErrorStatuses;
 }
 
 std::string CheckHelp() {
   return std::string(
-             "Reads the list as \"Finish\" does, under a shared lock, and writes nothing. A list\n"
-             "that reads: one line on stdout with its records, the last record's first integer\n"
-             "and the two integers of the next record; status 0. Otherwise, on stderr,\n"
-             "\"PATH:LINE:COLUMN: MESSAGE (error N)\" (line and column counted in bytes from 1,\n"
-             "at the item that failed), the record and item being read and the line itself;\n"
-             "the status is the error's number. Example:\n"
+             "Reads the list as \"Finish\" does, under a shared lock, and writes nothing. It "
+             "opens\n"
+             "the list for reading and writing as \"Finish\" does, so the status answers whether\n"
+             "a Finish would work here (75 on a list you may read but not write, 70 on a\n"
+             "read-only file system). A list that reads: one line on stdout with its records,\n"
+             "the last record's first integer and the two integers of the next record; status 0.\n"
+             "Otherwise, on stderr, \"PATH:LINE:COLUMN: MESSAGE (error N)\" (line and column\n"
+             "counted in bytes from 1, at the item that failed), the record and item being read\n"
+             "and the line itself; the status is the error's number. Example:\n"
              "  shortcut-wizard check -C /srv/desk\n"
              "\n") +
          kList +
          "\n"
          "\n"
-         "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
+         "Exit status: 0 for a list that reads; 2 for a bad command line; 61 or 57 when the\n"
+         "answer could not be written on stdout (a full disk, or another failure); otherwise\n" +
          kErrorStatuses;
 }
 
@@ -125,6 +134,8 @@ std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepStandardDescriptorsTaken();
+  CommandOutput output;
   CLI::App app{"Adds one shortcut to the desktop list, through three pages in a window."};
   app.name("shortcut-wizard");
   app.set_version_flag("--version", std::string("shortcut-wizard ") + WIZARD_VERSION,
@@ -165,10 +176,18 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   } catch (const CLI::ParseError& error) {
     // Help and version are successes; every other parse error is a bad command line.
-    return app.exit(error) == 0 ? 0 : kUsageStatus;
+    return output.Finish(kProgram, app.exit(error) == 0 ? 0 : kUsageStatus, false);
   }
 
   if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
+    if (errno == EACCES) {
+      // A folder the user may not enter holds a list that a Finish could not open either.
+      const std::filesystem::path list = std::filesystem::absolute(directory) / "desktop";
+      std::cerr << wizard::ListErrorLine(kProgram, list.lexically_normal().string(),
+                                         platform::kPathFileAccessError)
+                << '\n';
+      return platform::kPathFileAccessError;
+    }
     std::cerr << "shortcut-wizard: " << directory << ": cannot work there: " << std::strerror(errno)
               << '\n';
     return kUsageStatus;
@@ -191,7 +210,9 @@ int main(int argc, char** argv) {
     wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
     int status = 0;
     if (rules.once || rules.dry_run) {
-      status = wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+      status = output.Finish("shortcut-wizard add",
+                             wizard::RunAddCommand("shortcut-wizard add", texts, rules),
+                             !rules.dry_run);
     } else {
       platform::NullHost host;
       status = wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
@@ -199,5 +220,6 @@ int main(int argc, char** argv) {
     wizard::SayWhenASignalCameAfterTheRecord("shortcut-wizard add");
     return status;
   }
-  return wizard::RunCheckCommand("shortcut-wizard check");
+  return output.Finish("shortcut-wizard check", wizard::RunCheckCommand("shortcut-wizard check"),
+                       false);
 }

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/display_variables.h"
 #include "platform/error_numbers.h"
+#include "trusted_file.h"
 #include "window_entry.h"
 
 namespace {
@@ -44,6 +46,11 @@ std::string ModuleIn(std::string program_folder, std::string_view relative,
 }  // namespace
 
 int RunWindowFromModule(const char* program) {
+  // Nothing is loaded for a window that could not be shown.
+  if (!platform::AnyDisplayNamed()) {
+    std::cerr << platform::NoDisplayLine() << '\n';
+    return platform::kIllegalFunctionCall;
+  }
   // The program's own folder, whichever way it was started: a relocated installation finds its
   // module as the one in /usr does, and no environment variable is needed.
   char self[PATH_MAX];
@@ -61,12 +68,24 @@ int RunWindowFromModule(const char* program) {
   const std::string beside = ModuleIn(folder, "", WIZARD_WINDOW_MODULE);
   const std::string& path = Exists(installed) || !Exists(beside) ? installed : beside;
 
+  // Loaded through the descriptor that was checked: the name might lead elsewhere by now.
+  const TrustedFile file = OpenTrustedFile(path);
+  if (file.fd < 0) {
+    return CannotOpenTheWindow(program, file.reason.c_str());
+  }
+  const std::string opened = "/proc/self/fd/" + std::to_string(file.fd);
   // The module's own symbols are bound as it loads (it is linked with -z now), so a missing SDL2
   // fails here; the fifty libraries under SDL2 bind theirs as they are called, which is most of
   // what loading them eagerly would cost.
-  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  void* module = ::dlopen(opened.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  ::close(file.fd);
   if (module == nullptr) {
-    return CannotOpenTheWindow(program, ::dlerror());
+    // Said of the module's path, not of the descriptor's.
+    std::string why = ::dlerror();
+    if (why.starts_with(opened + ":")) {
+      why.replace(0, opened.size(), path);
+    }
+    return CannotOpenTheWindow(program, why.c_str());
   }
   const auto entry = reinterpret_cast<WindowEntry>(::dlsym(module, kWindowEntryName));
   if (entry == nullptr) {

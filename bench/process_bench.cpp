@@ -404,12 +404,16 @@ void BM_ReplayOneStep(benchmark::State& state) {
   });
 }
 
-// 10 MB of text typed on the first page, one line.
+// 10 MB of text typed into the command line's field, one line, and the time the field needs to
+// take every key: each key past the field's end sounds a tone longer than a slot, so the keys due
+// pile up ahead of the field.
 void BM_ReplayTypeLine(benchmark::State& state) {
-  ReplayScript(state, "type-line.script", 1, [](const fs::path& path) {
-    const uintmax_t length = 10'000'000 + 6;
-    return WriteScript(path, length, [](long i) {
-      return i == 0 ? std::string("type ") : i <= 100'000 ? std::string(100, 'x') : "\n";
+  ReplayScript(state, "type-line-into-field.script", 1, [](const fs::path& path) {
+    const std::string start = "click 150 185\ntype ", wait = "wait 100000\n";
+    constexpr uintmax_t kWaits = 250;
+    const uintmax_t length = start.size() + 10'000'000 + 1 + kWaits * wait.size();
+    return WriteScript(path, length, [&](long i) {
+      return i == 0 ? start : i <= 100'000 ? std::string(100, 'x') : i == 100'001 ? "\n" : wait;
     });
   });
 }
@@ -447,7 +451,7 @@ int main(int argc, char** argv) {
       "and a 10-record list (with the peak memory of each, max_rss_kb), BM_WcLines runs wc -l on "
       "the long list, BM_AddOnceLongList and BM_CheckLongList run shortcut-wizard \"add --once\" "
       "and \"check\" on it, BM_StartReplay starts wizard-replay up to its first page and "
-      "BM_StartTrue starts /bin/true. BM_ReplayOneStep, BM_ReplayTypeLine (10 MB), "
+      "BM_StartTrue starts /bin/true. BM_ReplayOneStep, BM_ReplayTypeLine (10 MB into a field), "
       "BM_ReplayShortSteps (--script-mb) and BM_ReplayLongWaits (12 KB of wait 100000) run "
       "wizard-replay on a script to its end, with its peak memory (max_rss_kb) and processor time "
       "(cpu_ms)."};

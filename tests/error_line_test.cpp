@@ -23,7 +23,7 @@ TEST(ListErrorLine, NamesTheProgramThePathTheErrorAndAHintWhereOneHelps) {
        "list, or give that folder with -C DIR"},
       {platform::kPermissionDenied,
        "p: /d/desktop: Permission denied (error 70): the list stayed locked by another program "
-       "for 10 s, or the disk is read-only"},
+       "for 10 s"},
       {platform::kPathFileAccessError,
        "p: /d/desktop: Path/File access error (error 75): the list is not a regular file or "
        "cannot be written"},

@@ -91,15 +91,18 @@ for program in shortcut-wizard wizard-replay; do
 done
 
 # The window's module is found from the program's own folder, wherever the installation lies: the
-# window gets as far as looking for a display (none here), which only the module does.
+# window gets as far as trying the display named (one that is not there), which only the module
+# does; without one named the program would not load the module at all.
 mkdir "$work/list"
 cp "$source/demo/desktop" "$work/list/desktop"
 for place in prefix moved; do
   [ "$place" = prefix ] || mv "$prefix" "$work/$place"
   status=0
-  (cd "$work/list" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  # SDL's look at the display leaks in system libraries, which the sanitizers' builds pass over.
+  (cd "$work/list" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 \
+    LSAN_OPTIONS="suppressions=$source/tests/window/lsan.supp:print_suppressions=0" \
     "$work/$place/bin/shortcut-wizard" 2>"$work/window.err") || status=$?
-  if [ "$status" -ne 5 ] || ! grep -q "^shortcut-wizard: no display: " "$work/window.err"; then
+  if [ "$status" -ne 5 ] || ! grep -q '^shortcut-wizard: no display: DISPLAY=":9999"' "$work/window.err"; then
     fail "the window installed in $place/ ended with $status: $(cat "$work/window.err")"
   fi
 done

@@ -131,4 +131,59 @@ TEST_F(Unprivileged, ALinkToAListItMayNotChangeLeavesBothAlone) {
   EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
+#ifdef WIZARD_APP
+// "add --dry-run" and "check" answer whether a Finish would work, as the user running them: the
+// status of the Finish on the same list, and the list left as it was.
+TEST_F(Unprivileged, DryRunAndCheckEndAsAFinishOnTheSameList) {
+  std::filesystem::copy_file(WIZARD_APP, tools_.File("shortcut-wizard"));
+  ASSERT_EQ(::chmod(tools_.File("shortcut-wizard").c_str(), 0755), 0);
+  const std::vector<PermissionCase> cases = {
+      {"another user's list", 0, 0644, platform::kPathFileAccessError},
+      {"its own read-only list", kNobody, 0444, platform::kPathFileAccessError},
+      {"its own list", kNobody, 0644, 0},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"add", "--dry-run", "--command", "CMD", "--name", "NAME"}, {"check"}};
+  for (const PermissionCase& test : cases) {
+    MakeList("desktop", test.owner, test.mode);
+    const int finish = FinishAsNobody();
+    EXPECT_EQ(finish, test.status) << test.name;
+    ASSERT_EQ(::unlink(lists_.File("desktop").c_str()), 0);
+    MakeList("desktop", test.owner, test.mode);
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> argv = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                       "--clear-groups", tools_.File("shortcut-wizard")};
+      argv.insert(argv.end(), command.begin(), command.end());
+      EXPECT_EQ(list_test::RunProgram(lists_.Path(), argv), finish)
+          << test.name << ", " << command.front();
+      EXPECT_EQ(ReadBytes(lists_.File("desktop")), kList) << test.name << ", " << command.front();
+    }
+    ASSERT_EQ(::unlink(lists_.File("desktop").c_str()), 0);
+  }
+}
+
+// A folder the user may not enter: every command ends as a Finish there, with no permission.
+TEST_F(Unprivileged, AFolderItMayNotEnterEndsAsAFinishThere) {
+  std::filesystem::copy_file(WIZARD_APP, tools_.File("shortcut-wizard"));
+  ASSERT_EQ(::chmod(tools_.File("shortcut-wizard").c_str(), 0755), 0);
+  MakeList("desktop", kNobody, 0644);
+  ASSERT_EQ(::chmod(lists_.Path().c_str(), 0700), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"check"}, {"add", "--command", "CMD", "--name", "NAME"}};
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> argv = {"setpriv",
+                                     "--reuid=nobody",
+                                     "--regid=nogroup",
+                                     "--clear-groups",
+                                     tools_.File("shortcut-wizard"),
+                                     "-C",
+                                     lists_.Path()};
+    argv.insert(argv.end(), command.begin(), command.end());
+    EXPECT_EQ(list_test::RunProgram(tools_.Path(), argv), platform::kPathFileAccessError)
+        << command.front();
+  }
+  EXPECT_EQ(ReadBytes(lists_.File("desktop")), kList);
+}
+#endif
+
 }  // namespace

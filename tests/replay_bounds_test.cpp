@@ -89,6 +89,26 @@ TEST(ReplayBounds, EndlessLinesRunOutOfMemoryWithStatus14) {
   EXPECT_EQ(result.out, "");
 }
 
+// Typed into a field, a long line comes faster than the field takes it (each key past the field's
+// end sounds a tone longer than a slot): the keys due but not yet read are held as the line's
+// text, not key by key, so a 10 MB line fits the same limit as the script that holds it.
+TEST(ReplayBounds, ALongLineTypedIntoAFieldFitsTheMemoryLimit) {
+  if (AddressSanitizerBuild()) {
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+  }
+  const TempDir files, dir;
+  std::string waits;
+  for (int i = 0; i < 250; ++i) {
+    waits += "wait 100000\n";  // time for the field to take every key
+  }
+  files.Write("typed", "click 150 185\ntype " + std::string(10'000'000, 'x') + "\n" + waits);
+  const ReplayResult result =
+      RunReplay(dir.Path(), {(files / "typed").string()}, "", ReplayLimits{kMemoryLimit, 100'000});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+}
+
 // Before, a full device lost the trace with status 0 and a file-size limit killed the tool.
 TEST(ReplayBounds, ATraceThatCannotBeWrittenIsStatus2WithTheReason) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "platform/null_host.h"
 #include "platform/program_end.h"
 #include "wizard/error_line.h"
+#include "wizard/list_access.h"
 #include "wizard/list_reading.h"
 #include "wizard/startup.h"
 
@@ -110,6 +111,11 @@ ListCheck CheckList(platform::FileSystem& fs) {
     UntilTheListHoldsStill(machine, [&] {
       // Shared: checks run beside each other, never beside a Finish that is writing.
       const platform::FileLock lock(machine, kListFileName, platform::LockKind::kShared);
+      // The answer is whether a Finish would work here, so the list must open for writing too;
+      // nothing is written through it.
+      if (const int error = CheckListBeforePages(machine.fs)) {
+        RunTimeError(machine, static_cast<int16_t>(error));
+      }
       platform::OpenFile(machine, kListFileName, kListFile, platform::kInputMode);
       platform::TrackInputLines(machine, kListFile);
       progress = ListProgress{};

@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/items/item_writer.h"
 #include "platform/program_end.h"
+#include "wizard/list_access.h"
 #include "wizard/list_reading.h"
 #include "wizard/texts.h"
 
@@ -99,6 +100,12 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
     CloseFile(machine, kListFile);
 
     const int16_t first_integer = progress.last.first_integer;
+    if (held_at_line == 0 && rules.dry_run) {
+      // A dry run answers whether the append would work: the list must open for writing too.
+      if (const int error = CheckListBeforePages(machine.fs)) {
+        RunTimeError(machine, static_cast<int16_t>(error));
+      }
+    }
     if (held_at_line != 0 || rules.dry_run) {
       if (outcome != nullptr) {
         outcome->held_at_line = held_at_line;

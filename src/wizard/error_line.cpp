@@ -1,5 +1,6 @@
 #include "wizard/error_line.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +20,23 @@ namespace {
 constexpr const char* kWhereToStart =
     "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
 
+// Whether the list lies on a file system mounted read-only: "Finish" then fails at once with the
+// same number as after the wait for another program's lock, and the line must say which it was.
+bool OnAReadOnlyFileSystem(std::string_view list_path) {
+  struct statvfs file_system {};
+  return ::statvfs(std::string(list_path).c_str(), &file_system) == 0 &&
+         (file_system.f_flag & ST_RDONLY) != 0;
+}
+
 // What to do about the errors a list most often ends with; nothing for the others.
-const char* Hint(int error) {
+const char* Hint(int error, std::string_view list_path) {
   switch (error) {
     case platform::kFileNotFound:
       return kWhereToStart;
     case platform::kPermissionDenied:
-      return "the list stayed locked by another program for 10 s, or the disk is read-only";
+      return OnAReadOnlyFileSystem(list_path)
+                 ? "the list is on a read-only file system"
+                 : "the list stayed locked by another program for 10 s";
     case platform::kPathFileAccessError:
       return "the list is not a regular file or cannot be written";
     case platform::kInputPastEndOfFile:
@@ -69,7 +80,7 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
   line.append(program).append(": ").append(list_path).append(": ");
   line.append(platform::ErrorMessage(error)).append(" (error ").append(std::to_string(error));
   line.append(")");
-  if (const char* hint = Hint(error)) {
+  if (const char* hint = Hint(error, list_path)) {
     line.append(": ").append(hint);
   }
   return line;
@@ -77,8 +88,9 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
 
 std::string ListCheckLine(std::string_view program, std::string_view list_path, int error) {
   std::string line = ListErrorLine(program, list_path, error);
-  if (Hint(error) != kWhereToStart) {
-    line.append(Hint(error) == nullptr ? ": " : "; ").append(kWhereToStart);
+  const char* hint = Hint(error, list_path);
+  if (hint != kWhereToStart) {
+    line.append(hint == nullptr ? ": " : "; ").append(kWhereToStart);
   }
   return line;
 }

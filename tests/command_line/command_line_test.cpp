@@ -72,13 +72,15 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
        0,
        {"Usage: shortcut-wizard add", "--command TEXT", "--name TEXT", "--icon TEXT", "at most 100",
         "10 for the name", "\"shortcut\"", "Exit status: 0", "--once", "--dry-run",
-        "shortcut-wizard add --once -C", "shortcut-wizard add --dry-run --command"},
+        "shortcut-wizard add --once -C", "shortcut-wizard add --dry-run --command",
+        "so the status is add's", "61 or 57 when --dry-run's record could not be"},
        {}},
       {WIZARD_APP,
        {"check", "--help"},
        0,
        {"Usage: shortcut-wizard check", "shared lock", "PATH:LINE:COLUMN",
-        "shortcut-wizard check -C /srv/desk", "Exit status: 0"},
+        "shortcut-wizard check -C /srv/desk", "Exit status: 0",
+        "so the status answers whether\na Finish would work here", "61 or 57 when the\nanswer"},
        {}},
       {WIZARD_APP, {"check", "--once"}, 2, {}, {"--once"}},
       {WIZARD_APP, {"--version"}, 0, {"shortcut-wizard " WIZARD_VERSION "\n"}, {}},
@@ -480,9 +482,9 @@ TEST_F(CommandLine, AWaitForTheLockIsSaidOnStderrAndEndsWhenTheLockIsLetGo) {
 }
 
 // The program copied to a folder of its own, with its window's module beside it, a broken one or
-// none: the commands that need no window work whatever the module; the window, without a display
-// here, says why it cannot open in one line and ends with 5. With a good module that line is the
-// display's, which shows that the program found the module beside itself.
+// none: the commands that need no window work whatever the module; the window, with a display
+// named that is not there, says why it cannot open in one line and ends with 5. With a good module
+// that line is the display's, which shows that the program found the module beside itself.
 TEST_F(CommandLine, WithoutItsWindowModuleTheCommandsWorkAndTheWindowEndsWith5) {
   const std::string module_name = fs::path(WIZARD_WINDOW_MODULE).filename().string();
   const std::string module = TempDir::ReadBytes(WIZARD_WINDOW_MODULE);
@@ -503,9 +505,8 @@ TEST_F(CommandLine, WithoutItsWindowModuleTheCommandsWorkAndTheWindowEndsWith5) 
   };
   const std::string cannot = "shortcut-wizard: cannot open the window: ";
   const Case cases[] = {
-      {"the module beside it", module, "shortcut-wizard: no display: ", "DISPLAY"},
-      {"no module", std::nullopt, cannot,
-       "/" + module_name + ": cannot open shared object file: No such file or directory"},
+      {"the module beside it", module, "shortcut-wizard: no display: ", "DISPLAY=\":9999\""},
+      {"no module", std::nullopt, cannot, "/" + module_name + ": No such file or directory"},
       {"a module that is no library", std::string("not a library\n"),
        cannot + "BIN/" + module_name + ": ", ""},
       {"SDL2 missing", without_sdl, cannot, "libSDL2-2.0.so.9: cannot open shared object file"},
@@ -520,7 +521,9 @@ TEST_F(CommandLine, WithoutItsWindowModuleTheCommandsWorkAndTheWindowEndsWith5) 
     }
     folder.Write("desktop", kList);
 
+    ::setenv("DISPLAY", ":9999", 1);
     const ReplayResult window = RunProcess(program, folder.Path(), {});
+    ::unsetenv("DISPLAY");
     EXPECT_EQ(window.status, platform::kIllegalFunctionCall) << window.err;
     EXPECT_EQ(window.out, "");
     std::string line_start = c.line_start;

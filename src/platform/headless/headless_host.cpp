@@ -35,6 +35,9 @@ void HeadlessHost::BeforeRequest(Machine& machine, Request request) {
   ++clock_ms_;
   ++requests_answered_;
   RunDueSlots(machine);
+  if (request == Request::kKeyboardPoll) {
+    QueueOneDueKey(machine);
+  }
   EndIfScriptIsOver(machine);
   if (options_.stdin_keys) {
     if (request == Request::kKeyboardPoll) {
@@ -102,7 +105,7 @@ void HeadlessHost::EndIfScriptIsOver(const Machine& machine) {
   if (slots_run_ < total_slots_ || clock_ms_ < script_end_ms) {
     return;
   }
-  if (machine.keyboard.keys.empty()) {
+  if (machine.keyboard.keys.empty() && due_keys_.empty()) {
     throw kScriptEnd;
   }
   if (clock_ms_ >= script_end_ms + kStuckMs) {
@@ -138,6 +141,16 @@ void HeadlessHost::RunDueSlots(Machine& machine) {
       ++slots_run_;
     }
     if (slot_in_step_ >= slots) {
+      // Keys of the step still to be queued keep its text, moved rather than copied.
+      if (!due_keys_.empty() && due_keys_.back().in_step) {
+        DueKeys& keys = due_keys_.back();
+        if (keys.next == keys.due) {
+          due_keys_.pop_back();
+        } else {
+          keys.kept = std::move(step_.text);
+          keys.in_step = false;
+        }
+      }
       step_loaded_ = false;
       slot_in_step_ = 0;
       next_busy_slot_.reset();
@@ -159,12 +172,15 @@ void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t 
       break;
     case Kind::kKey:
       if (!options_.stdin_keys) {
-        machine.keyboard.keys.push_back(step.text);
+        due_keys_.push_back(DueKeys{step.text, false, true, 0, 1});
       }
       break;
     case Kind::kType:
       if (!options_.stdin_keys) {
-        machine.keyboard.keys.push_back(CharacterKey(static_cast<uint8_t>(step.text[slot])));
+        if (slot == 0) {
+          due_keys_.push_back(DueKeys{{}, true, false, 0, 0});
+        }
+        ++due_keys_.back().due;
       }
       break;
     case Kind::kShot:
@@ -178,8 +194,34 @@ void HeadlessHost::ApplySlot(Machine& machine, const ScriptStep& step, uint64_t 
   }
 }
 
+void HeadlessHost::QueueOneDueKey(Machine& machine) {
+  if (!machine.keyboard.keys.empty() || due_keys_.empty()) {
+    return;
+  }
+  DueKeys& keys = due_keys_.front();
+  if (keys.next == keys.due) {
+    return;  // the running step's characters, all queued so far
+  }
+  const std::string& text = TextOf(keys);
+  machine.keyboard.keys.push_back(
+      keys.one_key ? text : CharacterKey(static_cast<uint8_t>(text[keys.next])));
+  ++keys.next;
+  // A run of the step that is still running stays for the characters to come.
+  if (keys.next == keys.due && !keys.in_step) {
+    due_keys_.pop_front();
+  }
+}
+
+uint64_t HeadlessHost::KeysDue() const {
+  uint64_t count = 0;
+  for (const DueKeys& keys : due_keys_) {
+    count += keys.due - keys.next;
+  }
+  return count;
+}
+
 std::string HeadlessHost::WhatIsLeft(const Machine& machine) const {
-  const size_t keys = machine.keyboard.keys.size();
+  const uint64_t keys = machine.keyboard.keys.size() + KeysDue();
   const std::string unread = std::to_string(keys) + (keys == 1 ? " key" : " keys") + " not read";
   const MouseSample& mouse = machine.mouse.state;
   std::string held;

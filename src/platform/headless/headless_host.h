@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -103,6 +104,26 @@ class HeadlessHost : public Host {
   // Saves the picture; returns false, noting why, when it cannot.
   bool SaveShot(const Surface& surface, const std::string& name);
   std::string WhatIsLeft(const Machine& machine) const;
+  // Puts the oldest key that is due but not yet queued into the program's queue, when that is
+  // empty: the program takes keys one a poll, so one queued at a time gives it the same keys at
+  // the same polls.
+  void QueueOneDueKey(Machine& machine);
+  // Keys due but not yet queued.
+  uint64_t KeysDue() const;
+
+  // The keys of `key` and `type` steps that have fallen due and are not yet queued: a whole `type`
+  // line held as its text, not key by key, whatever the program leaves unread. A run keeps to the
+  // text of the step while that runs (step_'s), and takes it over when the step ends.
+  struct DueKeys {
+    std::string kept;      // the text once the step is over, or a `key` step's key
+    bool in_step = false;  // the text is still step_'s
+    bool one_key = false;  // a `key` step: the whole text is one key
+    size_t next = 0;       // the first character not yet queued
+    size_t due = 0;        // the characters due so far
+  };
+  const std::string& TextOf(const DueKeys& keys) const {
+    return keys.in_step ? step_.text : keys.kept;
+  }
 
   // lcm(1, ..., 8): a whole number of passes of any loop of up to 8 requests.
   static constexpr uint64_t kPassWindow = 840;
@@ -131,6 +152,7 @@ class HeadlessHost : public Host {
   bool pointer_visible_ = false;
   int tones_started_ = 0;
   std::vector<std::string> failures_;
+  std::deque<DueKeys> due_keys_;
 };
 
 }  // namespace platform::headless

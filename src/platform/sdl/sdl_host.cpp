@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/display_variables.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/sdl/keys.h"
@@ -57,25 +58,6 @@ const char* DisplayVariable(const std::string& driver) {
   return nullptr;
 }
 
-bool IsSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
-// What the search for a display went by, for the message when there is none.
-std::string DisplayVariables() {
-  std::string text;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    text += text.empty() ? "" : ", ";
-    text += variable;
-    text += value == nullptr ? " is not set"
-            : *value == '\0' ? " is empty"
-                             : "=\"" + std::string(value) + "\"";
-  }
-  return text;
-}
-
 // Video brings the event queue; no joystick or sensor subsystems, which wake the process
 // periodically. SDL falls back to drivers that show nothing (offscreen, dummy) when there is no
 // display, and a wizard in an invisible window would wait forever: those count only when asked
@@ -85,7 +67,7 @@ bool InitVideo(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       return true;
     }
-    reason = DisplayVariables() + " (SDL_VIDEODRIVER=\"" + asked + "\": " + SDL_GetError() + ")";
+    reason = std::string("SDL_VIDEODRIVER=\"") + asked + "\": " + SDL_GetError();
     return false;
   }
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -93,7 +75,8 @@ bool InitVideo(std::string& reason) {
     if (name == "offscreen" || name == "dummy" || name == "evdev") {
       continue;
     }
-    if (const char* variable = DisplayVariable(name); variable != nullptr && !IsSet(variable)) {
+    if (const char* variable = DisplayVariable(name);
+        variable != nullptr && !IsSetAndNotEmpty(variable)) {
       continue;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
@@ -103,7 +86,6 @@ bool InitVideo(std::string& reason) {
     reason += (reason.empty() ? "" : "; ") + name + ": " + SDL_GetError();
   }
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  reason = DisplayVariables() + (reason.empty() ? "" : " (" + reason + ")");
   return false;
 }
 
@@ -130,8 +112,7 @@ bool SdlHost::EnterGraphicsMode() {
   std::string reason;
   if (!InitVideo(reason)) {
     display_missing_ = true;
-    std::cerr << "shortcut-wizard: no display: " << reason
-              << ". wizard-replay runs the wizard from a script without one.\n";
+    std::cerr << NoDisplayLine(reason) << '\n';
     return false;
   }
   std::string error;
