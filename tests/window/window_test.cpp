@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "environment_guard.h"
 #include "picture.h"
 #include "platform/program_end.h"
 #include "platform/sdl/pointer.h"
@@ -268,6 +269,45 @@ TEST_F(WindowTest, StartedElsewhereWithDashCItAppendsToThatFoldersList) {
   ExpectExit(run, 0);
   EXPECT_EQ(Read("desktop"), kList + "200,160,\"shortcut\",\"\",\"\",0\r\n");
   EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+}
+
+// The list's name has no case: each spelling is the list, found in the folder the window starts
+// in or in the remembered folder when it starts where there is none, and appended to under its
+// own name.
+TEST_F(WindowTest, EachSpellingOfTheListIsFoundHereOrInTheRememberedFolder) {
+  EnvironmentGuard env;
+  const TempDir home;
+  env.Set("HOME", home.Path().string());
+  env.Set("XDG_CONFIG_HOME", std::nullopt);
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test.
+  const XScreen stay(SmallDisplay());
+  for (const bool remembered : {false, true}) {
+    for (const char* spelling : {"desktop", "DESKTOP", "Desktop"}) {
+      SCOPED_TRACE(std::string(spelling) + (remembered ? ", remembered" : ", here"));
+      const TempDir lists;
+      lists.Write(spelling, kList);
+      fs::remove_all(home / ".config");
+      StartOptions start;
+      if (remembered) {
+        fs::create_directories(home / ".config/shortcut-wizard");
+        home.Write(".config/shortcut-wizard/list-folder", lists.Path().string() + "\n");
+        start.start_in = home.Path();
+      }
+      WindowRun run(SmallDisplay(), lists.Path(), start);
+      run.Click(kForwardX, kButtonY);
+      run.Click(kForwardX, kButtonY);
+      run.Click(kForwardX, kButtonY);  // "Finish"
+      EXPECT_EQ(run.WaitForExit(), 0) << lists.Read("stderr");
+      EXPECT_EQ(lists.Read(spelling), kList + "200,160,\"shortcut\",\"\",\"\",0\r\n");
+      for (const fs::directory_entry& entry : fs::directory_iterator(lists.Path())) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        EXPECT_TRUE(name != "desktop" || entry.path().filename() == spelling)
+            << entry.path() << ": another spelling was made";
+      }
+    }
+  }
 }
 
 // On a machine without a sound device the tone is skipped without a word; with one it sounds.
