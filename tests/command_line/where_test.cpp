@@ -16,6 +16,7 @@
 #include "platform/error_numbers.h"
 #include "replay_process.h"
 #include "temp_dir.h"
+#include "traced_calls.h"
 
 namespace {
 
@@ -23,20 +24,15 @@ namespace fs = std::filesystem;
 
 const std::string kList = "100,60,\"ICON\",\"NAME\",\"CMD\",0\r\n";
 
-// A home of the test's own for the programs it starts, with no XDG_CONFIG_HOME.
+// A home of the test's own for the programs it starts, and no display.
 class Where : public testing::Test {
  protected:
   void SetUp() override {
-    env_.Set("HOME", home_.Path().string());
-    env_.Set("XDG_CONFIG_HOME", std::nullopt);
-    env_.Set("DISPLAY", std::nullopt);
-    env_.Set("WAYLAND_DISPLAY", std::nullopt);
+    home_.Env().Set("DISPLAY", std::nullopt);
+    home_.Env().Set("WAYLAND_DISPLAY", std::nullopt);
   }
-  std::string File() const { return (home_ / ".config/shortcut-wizard/list-folder").string(); }
-  void Remember(const std::string& bytes) const {
-    fs::create_directories(home_ / ".config/shortcut-wizard");
-    std::ofstream(File(), std::ios::binary) << bytes;
-  }
+  std::string File() const { return home_.RememberedFile(); }
+  void Remember(const std::string& bytes) const { home_.Remember(bytes); }
   std::optional<std::string> Remembered() const {
     if (!fs::exists(File())) {
       return std::nullopt;
@@ -47,8 +43,7 @@ class Where : public testing::Test {
     return RunProcess(WIZARD_APP, in.Path(), args);
   }
 
-  TempDir home_;
-  EnvironmentGuard env_;
+  PrivateHome home_;
 };
 
 std::string Canonical(const TempDir& folder) {
@@ -219,32 +214,14 @@ TEST_F(Where, RememberChecksTheListFirstAndForgetDropsIt) {
   EXPECT_EQ(good.Read("DESKTOP"), kList) << "remembering changed the list";
 }
 
-// One system call of a run: its name, and which call of that name it is (from 1).
-struct Call {
-  std::string name;
-  int occurrence;
-};
-
 // The calls strace logged from the first that names the remembered folder's file to the end.
-std::vector<Call> CallsOfTheRemembering(const std::string& log) {
-  std::istringstream lines(TempDir::ReadBytes(log));
-  std::map<std::string, int> seen;
-  std::vector<Call> calls;
-  bool started = false;
-  for (std::string line; std::getline(lines, line);) {
-    const size_t open = line.find('(');
-    if (open == std::string::npos || open == 0 ||
-        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != open) {
-      continue;  // a signal, the exit, or the rest of a call
-    }
-    const std::string name = line.substr(0, open);
-    const int occurrence = ++seen[name];
-    started = started || line.find("/.config/shortcut-wizard") != std::string::npos;
-    if (started && name != "exit_group") {
-      calls.push_back({name, occurrence});
-    }
-  }
-  return calls;
+std::vector<TracedCall> CallsOfTheRemembering(const std::string& log) {
+  return TracedCalls(
+      log,
+      [](const std::string& line) {
+        return line.find("/.config/shortcut-wizard") != std::string::npos;
+      },
+      [](const std::string&) { return false; });
 }
 
 TEST_F(Where, AKillAtAnySystemCallOfTheRememberingLeavesTheOldFileOrTheNewOne) {
@@ -264,9 +241,9 @@ TEST_F(Where, AKillAtAnySystemCallOfTheRememberingLeavesTheOldFileOrTheNewOne) {
   Remember(old_line);
   ASSERT_EQ(traced({"-o", (logs / "calls.log").string()}).status, 0);
   ASSERT_EQ(Remembered(), new_line);
-  const std::vector<Call> calls = CallsOfTheRemembering((logs / "calls.log").string());
+  const std::vector<TracedCall> calls = CallsOfTheRemembering((logs / "calls.log").string());
   ASSERT_GE(calls.size(), 6u) << "the remembering's calls were not found";
-  for (const Call& call : calls) {
+  for (const TracedCall& call : calls) {
     const std::string where = "killed at " + call.name + " #" + std::to_string(call.occurrence);
     Remember(old_line);
     const std::string inject =

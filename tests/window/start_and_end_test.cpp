@@ -115,10 +115,7 @@ TEST(WindowStartAndEnd, AShellSeesTheSignalThatEndedTheRunAndALoopStops) {
 // and a line on stderr name the list (where a reading broke, its line and column) and what to do,
 // and the status is the error's number. No list anywhere, and nothing remembered, is said as such.
 TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
-  EnvironmentGuard env;
-  const TempDir home;
-  env.Set("HOME", home.Path().string());
-  env.Set("XDG_CONFIG_HOME", std::nullopt);
+  const PrivateHome home;
   struct Case {
     const char* name;
     std::vector<std::string> files;  // "+NAME" makes a folder
@@ -212,10 +209,7 @@ TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
 // SIGTERM to the program, or Ctrl+C to its terminal's whole group, while the message box is shown
 // closes the box and ends the program by the signal; no process of the box is left.
 TEST(WindowStartAndEnd, ASignalWhileTheBoxIsShownEndsTheProgramAndTheBox) {
-  EnvironmentGuard env;
-  const TempDir home;
-  env.Set("HOME", home.Path().string());
-  env.Set("XDG_CONFIG_HOME", std::nullopt);
+  const PrivateHome home;
   struct Case {
     const char* name;
     bool whole_group;
