@@ -275,10 +275,7 @@ TEST_F(WindowTest, StartedElsewhereWithDashCItAppendsToThatFoldersList) {
 // in or in the remembered folder when it starts where there is none, and appended to under its
 // own name.
 TEST_F(WindowTest, EachSpellingOfTheListIsFoundHereOrInTheRememberedFolder) {
-  EnvironmentGuard env;
-  const TempDir home;
-  env.Set("HOME", home.Path().string());
-  env.Set("XDG_CONFIG_HOME", std::nullopt);
+  const PrivateHome home;
   // The X server starts afresh when its last client goes, refusing connections for a moment: one
   // stays for the whole test.
   const XScreen stay(SmallDisplay());
@@ -287,12 +284,11 @@ TEST_F(WindowTest, EachSpellingOfTheListIsFoundHereOrInTheRememberedFolder) {
       SCOPED_TRACE(std::string(spelling) + (remembered ? ", remembered" : ", here"));
       const TempDir lists;
       lists.Write(spelling, kList);
-      fs::remove_all(home / ".config");
+      fs::remove_all(home.Folder() / ".config");
       StartOptions start;
       if (remembered) {
-        fs::create_directories(home / ".config/shortcut-wizard");
-        home.Write(".config/shortcut-wizard/list-folder", lists.Path().string() + "\n");
-        start.start_in = home.Path();
+        home.Remember(lists.Path().string() + "\n");
+        start.start_in = home.Folder().Path();
       }
       WindowRun run(SmallDisplay(), lists.Path(), start);
       run.Click(kForwardX, kButtonY);
@@ -553,8 +549,8 @@ TEST_F(WindowTest, AListRemovedWhileThePagesAreOpenShowsTheReportOverTheScreenAn
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
 }
 
-// An empty list passes the look before the first page and ends the run at "Finish" (62); so
-// does a list another program keeps locked (70), after a line that says the wizard waits for it.
+// "Finish" checks the list again: one emptied while the pages are open ends the run there (62);
+// so does one another program keeps locked (70), after a line that says the wizard waits for it.
 // Each ends with the report in the window and its line on stderr.
 TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
   struct Case {
@@ -572,13 +568,15 @@ TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
   const XScreen stay(SmallDisplay());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteList(c.list);
+    // The list passes the look before the first page, and changes while the pages are open.
+    WriteList(kList);
     const std::string path = (fs::canonical(folder_.Path()) / "desktop").string();
+    WindowRun run(SmallDisplay(), folder_.Path());
+    WriteList(c.list);
     const int lock = c.locked ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (c.locked) {
       ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     }
-    WindowRun run(SmallDisplay(), folder_.Path());
     run.Click(kForwardX, kButtonY);
     run.Click(kForwardX, kButtonY);
     run.ExpectScreen("the icon page");
