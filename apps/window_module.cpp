@@ -81,7 +81,7 @@ int shortcut_wizard_window(const char* program, int folder_given) noexcept {
     platform::sdl::SdlHost host;
     status = wizard::RunWizard(host);
     // Without a display the host has said why already; the error's number is no list's.
-    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(program, status);
+    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(program, status, origin);
     ending_signal = host.EndingSignal();
   }
   return ending_signal != 0 ? EndBySignal(ending_signal) : status;
