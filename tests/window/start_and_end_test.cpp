@@ -56,6 +56,17 @@ pid_t ChildOf(pid_t parent, Deadline deadline) {
   return -1;
 }
 
+// A start in `folder` on the small display without sound, its output kept in `output`.
+ChildOptions OnTheSmallDisplay(const TempDir& folder, const TempDir& output) {
+  ChildOptions options;
+  options.folder = folder.Path().string();
+  options.env["DISPLAY"] = SmallDisplay();
+  options.env["SDL_AUDIODRIVER"] = "dummy";
+  options.stdout_path = (output / "stdout").string();
+  options.stderr_path = (output / "stderr").string();
+  return options;
+}
+
 // The shell around the program sees the signal that ended the run: "$?" is 130 after Ctrl+C and
 // 143 after SIGTERM, and a loop that Ctrl+C reaches as a whole (the terminal signals the shell
 // and the program together) stops there instead of starting the next run.
@@ -81,12 +92,7 @@ TEST(WindowStartAndEnd, AShellSeesTheSignalThatEndedTheRunAndALoopStops) {
   const XScreen stay(SmallDisplay());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChildOptions options;
-    options.folder = folder.Path().string();
-    options.env["DISPLAY"] = SmallDisplay();
-    options.env["SDL_AUDIODRIVER"] = "dummy";
-    options.stdout_path = (folder.Path() / "stdout").string();
-    options.stderr_path = (folder.Path() / "stderr").string();
+    const ChildOptions options = OnTheSmallDisplay(folder, folder);
     // In a session of its own, so that the whole group can be signalled as a terminal would.
     ChildProcess shell({"setsid", "bash", "-c", c.shell, WIZARD_APP}, options);
     const pid_t wizard = ChildOf(shell.Pid(), SecondsFromNow(kWaitSeconds));
@@ -167,12 +173,7 @@ TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
         folder.Write(file, c.bytes);
       }
     }
-    ChildOptions options;
-    options.folder = folder.Path().string();
-    options.env["DISPLAY"] = SmallDisplay();
-    options.env["SDL_AUDIODRIVER"] = "dummy";
-    options.stdout_path = (output / "stdout").string();
-    options.stderr_path = (output / "stderr").string();
+    const ChildOptions options = OnTheSmallDisplay(folder, output);
     ChildProcess wizard({WIZARD_APP}, options);
     XScreen x(SmallDisplay());
     const std::optional<Window> box =
@@ -224,12 +225,7 @@ TEST(WindowStartAndEnd, ASignalWhileTheBoxIsShownEndsTheProgramAndTheBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir folder, output;  // no list, nothing remembered: the box
-    ChildOptions options;
-    options.folder = folder.Path().string();
-    options.env["DISPLAY"] = SmallDisplay();
-    options.env["SDL_AUDIODRIVER"] = "dummy";
-    options.stdout_path = (output / "stdout").string();
-    options.stderr_path = (output / "stderr").string();
+    const ChildOptions options = OnTheSmallDisplay(folder, output);
     // In a session of its own, so that the whole group can be signalled as a terminal would; the
     // shell says the status when it lives on.
     ChildProcess shell({"setsid", "bash", "-c", "\"$0\"; echo \"status $?\"", WIZARD_APP}, options);
