@@ -5,4 +5,5 @@
 // variable that names a display nothing is loaded. A module that cannot be loaded (missing, SDL2
 // missing, or in a place that someone other than root or the user may write) is said in one line
 // on stderr, and the status is that of a missing display: the window cannot be shown either way.
-int RunWindowFromModule(const char* program);
+// `folder_given` says that the program has changed into the folder given with -C.
+int RunWindowFromModule(const char* program, bool folder_given);

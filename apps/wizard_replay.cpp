@@ -25,8 +25,9 @@ namespace {
 constexpr int kFailStatus = 2;
 
 const char* const kFooter =
-    "The list is the file \"desktop\" in the current folder. It must exist: \"Finish\" reads it\n"
-    "to its last record and appends one record after it, and never creates it.\n"
+    "The list is the file \"desktop\" in any case (DESKTOP, Desktop) in the current folder; two\n"
+    "spellings are error 75. It must exist: \"Finish\" reads it to its last record and appends\n"
+    "one record after it, and never creates it. The remembered folder is the window's alone.\n"
     "\n"
     "Keys, from \"key\" steps or --stdin-keys, act as in the window: in a field Enter ends the\n"
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"

@@ -110,6 +110,9 @@ struct Command {
   const char* name;
   std::function<int(const std::string& folder, platform::FileSystem&)> run;
   bool appends;  // a run that works adds the record
+  // Each reading opens the list for its lock and to read it; check also opens it for writing, as
+  // a Finish would, to answer whether one would work.
+  int opens_per_reading = 2;
 };
 
 std::vector<Command> Commands() {
@@ -135,12 +138,10 @@ std::vector<Command> Commands() {
          const WorkingDirectory inside(folder);
          return wizard::CheckList(fs).status;
        },
-       false},
+       false,
+       3},
   };
 }
-
-// Each reading opens the list twice: for its lock and to read it.
-constexpr int kOpensOfAReading = 2;
 
 TEST(ListReadEmpty, AListCaughtHalfSavedIsReadAgainAndTheCommandWorks) {
   for (const Command& command : Commands()) {
@@ -186,7 +187,7 @@ TEST(ListReadEmpty, AListThatIsSimplyEmptyHoldsNoRecordAtOnce) {
       EXPECT_EQ(command.run(dir.Path(), fs), platform::kInputPastEndOfFile) << where;
       EXPECT_EQ(ReadBytes(path), "") << where;
       EXPECT_EQ(fs.pauses(), test.expected_pauses) << where;
-      EXPECT_EQ(fs.opens(), (test.expected_pauses + 1) * kOpensOfAReading) << where;
+      EXPECT_EQ(fs.opens(), (test.expected_pauses + 1) * command.opens_per_reading) << where;
     }
   }
 }

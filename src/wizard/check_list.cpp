@@ -102,7 +102,7 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
 
 }  // namespace
 
-ListCheck CheckList(platform::FileSystem& fs) {
+ListCheck CheckList(platform::FileSystem& fs, const std::string& list) {
   ListCheck check;
   platform::NullHost host;
   ListProgress progress;
@@ -110,13 +110,13 @@ ListCheck CheckList(platform::FileSystem& fs) {
     // As "Finish" does: a reading that meets a change by another program is made again.
     UntilTheListHoldsStill(machine, [&] {
       // Shared: checks run beside each other, never beside a Finish that is writing.
-      const platform::FileLock lock(machine, kListFileName, platform::LockKind::kShared);
+      const platform::FileLock lock(machine, list, platform::LockKind::kShared);
       // The answer is whether a Finish would work here, so the list must open for writing too;
       // nothing is written through it.
-      if (const int error = CheckListBeforePages(machine.fs)) {
+      if (const int error = OpenListAsFinishWill(machine.fs, list)) {
         RunTimeError(machine, static_cast<int16_t>(error));
       }
-      platform::OpenFile(machine, kListFileName, kListFile, platform::kInputMode);
+      platform::OpenFile(machine, list, kListFile, platform::kInputMode);
       platform::TrackInputLines(machine, kListFile);
       progress = ListProgress{};
       check.failed_reading = true;
@@ -176,6 +176,9 @@ int RunCheckCommand(std::string_view program) {
   const std::string path = ListPath();
   if (check.status == 0) {
     std::cout << CheckSummary(check, path) << '\n' << std::flush;
+  } else if (!check.failed_reading) {
+    // Opening or locking failed: two spellings of the name are named both.
+    std::cerr << ListErrorLine(program, NameTheList(""), check.status) << '\n' << std::flush;
   } else {
     std::cerr << CheckFailure(check, program, path) << std::flush;
   }

@@ -102,7 +102,7 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
     const int16_t first_integer = progress.last.first_integer;
     if (held_at_line == 0 && rules.dry_run) {
       // A dry run answers whether the append would work: the list must open for writing too.
-      if (const int error = CheckListBeforePages(machine.fs)) {
+      if (const int error = OpenListAsFinishWill(machine.fs)) {
         RunTimeError(machine, static_cast<int16_t>(error));
       }
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/any_case.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/signals_after_commit.h"
 #include "platform/program_end.h"
@@ -18,7 +19,11 @@ namespace wizard {
 namespace {
 
 constexpr const char* kWhereToStart =
-    "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+    "start the wizard in the folder of the desktop list, or give that folder with -C DIR "
+    "(\"shortcut-wizard where\" tells which list the window takes)";
+constexpr const char* kDoubledHint =
+    "their names differ only in case, and the desktop shell reads one of them: keep the one it "
+    "reads, and rename or remove the other";
 
 // Whether the list lies on a file system mounted read-only: "Finish" then fails at once with the
 // same number as after the wait for another program's lock, and the line must say which it was.
@@ -54,8 +59,9 @@ const char* Hint(int error, std::string_view list_path) {
 const char* lock_waiting_program = "";
 
 void SayWaitingForTheLock(const std::string& name) {
-  (void)name;  // always the list's
-  const std::string line = LockWaitLine(lock_waiting_program, ListPath()) + "\n";
+  // Always the list's: by its full path, or by its name in the current folder.
+  const std::string line =
+      LockWaitLine(lock_waiting_program, name.starts_with('/') ? name : ListPath()) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -67,29 +73,66 @@ void SayWhenWaitingForTheLock(const char* program) {
 }
 
 std::string ListPath() {
-  std::string directory(PATH_MAX, '\0');
-  if (::getcwd(directory.data(), directory.size()) == nullptr) {
-    return kListFileName;  // a directory removed under us: the name alone still says which file
+  return NameTheList("").path;
+}
+
+ListName NameTheList(const std::string& folder, platform::FileSystem& fs) {
+  std::string directory = folder;
+  if (directory.empty()) {
+    directory.assign(PATH_MAX, '\0');
+    if (::getcwd(directory.data(), directory.size()) == nullptr) {
+      // A directory removed under us: the name alone still says which file.
+      return ListName{kListFileName, {}, ""};
+    }
+    directory.resize(directory.find('\0'));
   }
-  directory.resize(directory.find('\0'));
-  return (directory == "/" ? "" : directory) + "/" + kListFileName;
+  if (directory.back() == '/') {
+    directory.pop_back();
+  }
+  const platform::NameLookup lookup = platform::FindAnyCase(fs, directory + "/" + kListFileName);
+  return ListName{lookup.path, lookup.doubles, ""};
+}
+
+std::string ListErrorWords(const ListName& list, int error) {
+  // Two spellings are why opening fails with this error; any other error is about the one path.
+  const bool doubled = !list.doubles.empty() && error == platform::kPathFileAccessError;
+  std::string words;
+  if (!doubled) {
+    words = list.path;
+  } else {
+    for (size_t i = 0; i < list.doubles.size(); ++i) {
+      words += i == 0 ? "" : i + 1 == list.doubles.size() ? " and " : ", ";
+      words += list.doubles[i];
+    }
+  }
+  if (!list.origin.empty()) {
+    words.append(" (").append(list.origin).append(")");
+  }
+  words.append(": ").append(platform::ErrorMessage(error)).append(" (error ");
+  words.append(std::to_string(error)).append(")");
+  const char* hint = doubled ? kDoubledHint : Hint(error, list.path);
+  if (hint != nullptr) {
+    words.append(": ").append(hint);
+  }
+  return words;
+}
+
+std::string ListErrorLine(std::string_view program, const ListName& list, int error) {
+  return std::string(program) + ": " + ListErrorWords(list, error);
 }
 
 std::string ListErrorLine(std::string_view program, std::string_view list_path, int error) {
-  std::string line;
-  line.append(program).append(": ").append(list_path).append(": ");
-  line.append(platform::ErrorMessage(error)).append(" (error ").append(std::to_string(error));
-  line.append(")");
-  if (const char* hint = Hint(error, list_path)) {
-    line.append(": ").append(hint);
-  }
-  return line;
+  return ListErrorLine(program, ListName{std::string(list_path), {}, ""}, error);
 }
 
 std::string ListCheckLine(std::string_view program, std::string_view list_path, int error) {
-  std::string line = ListErrorLine(program, list_path, error);
-  const char* hint = Hint(error, list_path);
-  if (hint != kWhereToStart) {
+  return BeforeThePagesLine(program,
+                            ListErrorWords(ListName{std::string(list_path), {}, ""}, error), error);
+}
+
+std::string BeforeThePagesLine(std::string_view program, std::string_view words, int error) {
+  std::string line = std::string(program) + ": " + std::string(words);
+  if (const char* hint = Hint(error, ""); hint != kWhereToStart) {
     line.append(hint == nullptr ? ": " : "; ").append(kWhereToStart);
   }
   return line;
@@ -115,9 +158,11 @@ std::string LockWaitLine(std::string_view program, std::string_view list_path) {
   return line.append(", held by another program (at most 10 s)");
 }
 
-int WithListErrorLine(std::string_view program, int status) {
+int WithListErrorLine(std::string_view program, int status, const std::string& origin) {
   if (status != 0) {
-    const std::string line = ListErrorLine(program, ListPath(), status) + "\n";
+    ListName list = NameTheList("");
+    list.origin = origin;
+    const std::string line = ListErrorLine(program, list, status) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return status;

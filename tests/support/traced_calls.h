@@ -2,6 +2,7 @@
 // can put a fault at one of them (`-e inject=NAME:...:when=N`).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,11 +12,23 @@
 
 namespace list_test {
 
+// The name of the system call that a line of strace's log shows, or "" for a signal, the exit
+// or the rest of an interrupted call.
+inline std::string CallNameOf(const std::string& line) {
+  const size_t open = line.find('(');
+  if (open == std::string::npos || open == 0 ||
+      line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != open) {
+    return "";
+  }
+  return line.substr(0, open);
+}
+
 // One system call of a run: its name, and which call of that name it is (from 1).
-struct Call {
+struct TracedCall {
   std::string name;
   int occurrence;
 };
+using Call = TracedCall;
 
 // The calls that strace logged from the first one that opens the list on. With `to_the_end`,
 // every call up to the exit; otherwise up to the close of that descriptor, which lets the lock
@@ -26,12 +39,10 @@ inline std::vector<Call> CallsFromTheListsOpen(const std::string& log, bool to_t
   std::vector<Call> calls;
   std::string lock_close;  // the call that ends the Finish, once its open is seen
   for (std::string line; std::getline(lines, line);) {
-    const size_t open = line.find('(');
-    if (open == std::string::npos || open == 0 ||
-        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != open) {
+    const std::string name = CallNameOf(line);
+    if (name.empty()) {
       continue;  // a signal, the exit, or the rest of a call
     }
-    const std::string name = line.substr(0, open);
     const int occurrence = ++seen[name];
     const size_t result = line.rfind(" = ");
     if (lock_close.empty() && line.find("\"desktop\"") != std::string::npos &&
@@ -72,6 +83,35 @@ inline std::vector<std::string> Traced(const Program& program,
   command.insert(command.end(), options.begin(), options.end());
   command.insert(command.end(), program.command.begin(), program.command.end());
   return command;
+}
+
+// A traced call named for strace's `-e inject`, in any part of a run.
+
+// The calls of the log at `log_path` from the first for whose line `starts` is true, to the first
+// whose line `ends` is true (that one included), or to the end of the log. Signals, the exit and
+// the rest of an interrupted call are no calls.
+inline std::vector<TracedCall> TracedCalls(
+    const std::string& log_path, const std::function<bool(const std::string& line)>& starts,
+    const std::function<bool(const std::string& line)>& ends) {
+  std::istringstream lines(ReadBytes(log_path).value_or(""));
+  std::map<std::string, int> seen;
+  std::vector<TracedCall> calls;
+  bool started = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = CallNameOf(line);
+    if (name.empty()) {
+      continue;
+    }
+    const int occurrence = ++seen[name];
+    started = started || starts(line);
+    if (started && name != "exit_group") {
+      calls.push_back({name, occurrence});
+      if (ends(line)) {
+        break;
+      }
+    }
+  }
+  return calls;
 }
 
 }  // namespace list_test
