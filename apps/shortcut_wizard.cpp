@@ -259,9 +259,9 @@ int main(int argc, char** argv) {
     wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
     int status = 0;
     if (rules.once || rules.dry_run) {
-      status = output.Finish("shortcut-wizard add",
-                             wizard::RunAddCommand("shortcut-wizard add", texts, rules),
-                             !rules.dry_run);
+      status =
+          output.Finish("shortcut-wizard add",
+                        wizard::RunAddCommand("shortcut-wizard add", texts, rules), !rules.dry_run);
     } else {
       platform::NullHost host;
       status = wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));

@@ -138,8 +138,7 @@ std::vector<Command> Commands() {
          const WorkingDirectory inside(folder);
          return wizard::CheckList(fs).status;
        },
-       false,
-       3},
+       false, 3},
   };
 }
 
