@@ -1,4 +1,5 @@
 // wizard-replay: runs the wizard headless in the current directory, driven by a script.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -11,9 +12,14 @@
 #include <new>
 
 #include "platform/error_numbers.h"
+#include "platform/program_end.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script_file.h"
+#include "wizard/check_list.h"
+#include "wizard/emulator_mounts.h"
 #include "wizard/error_line.h"
+#include "wizard/list_access.h"
+#include "wizard/list_search.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
@@ -40,6 +46,41 @@ const char* const kFooter =
     "read and write the list or not a regular file. The report goes to stdout, and one line on\n"
     "stderr names the list and the error.";
 
+// Whether `folder` holds a list that a Finish could read to its end and append to, judged in
+// that folder as the list's own check does; the error's words name the list, and the line and
+// column where it breaks.
+wizard::ListFolderVerdict CheckFolder(const std::string& folder) {
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || ::chdir(folder.c_str()) != 0) {
+    if (here >= 0) {
+      ::close(here);
+    }
+    const int error = platform::kFileNotFound;
+    return {error, folder + ": " + platform::ErrorMessage(error) + " (error " +
+                       std::to_string(error) + ")"};
+  }
+  wizard::ListCheck check = wizard::CheckList();
+  if (check.status == 0) {
+    check.status = wizard::CheckListBeforePages();
+  }
+  const std::string path = wizard::ListPath();
+  const bool returned = ::fchdir(here) == 0;
+  ::close(here);
+  if (!returned) {
+    std::abort();  // the replay would go on in the wrong folder
+  }
+  if (check.status == 0) {
+    return {};
+  }
+  std::string words = path;
+  if (check.failed_reading) {
+    words += ":" + std::to_string(check.place.line) + ":" + std::to_string(check.place.column);
+  }
+  words += std::string(": ") + platform::ErrorMessage(check.status) + " (error " +
+           std::to_string(check.status) + ")";
+  return {check.status, words};
+}
+
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
   return kFailStatus;
@@ -52,9 +93,13 @@ int Replay(int argc, char** argv) {
   std::string trace_path;
   std::string script_path;
   bool stdin_keys = false;
+  bool list_page = false;
   app.add_option("--shots", shots_dir, "folder for the pictures: every shot, and final.png");
   app.add_option("--trace", trace_path, "file for the event trace");
   app.add_flag("--stdin-keys", stdin_keys, "take the keys from standard input, one byte a poll");
+  app.add_flag("--list-page", list_page,
+               "show the list page first, offering the lists found under HOME; page 1 follows in "
+               "the folder chosen, which is not remembered");
   app.add_option("SCRIPT", script_path, "the script, one step a line")->required();
   app.set_version_flag("--version", std::string("wizard-replay ") + WIZARD_VERSION,
                        "print the version and exit");
@@ -101,7 +146,22 @@ int Replay(int argc, char** argv) {
 
   wizard::SayWhenWaitingForTheLock("wizard-replay");
   platform::headless::HeadlessHost host(std::move(steps), options);
-  const int status = wizard::WithListErrorLine("wizard-replay", RunWizard(host));
+  int run_status = 0;
+  if (list_page) {
+    // The search runs before the page is drawn, as the window's does.
+    wizard::ListPageOffer offer;
+    for (const wizard::FoundListFolder& found : wizard::FindListFolders(
+             wizard::EmulatorMountedFolders(wizard::SearchHomeFromEnvironment()), {},
+             [](const std::string& folder) { return CheckFolder(folder).status == 0; })) {
+      offer.folders.push_back(found.folder);
+    }
+    run_status = wizard::RunProgram(host, platform::PosixFileSystem(), [&](platform::Machine& m) {
+      wizard::ListPageSequence(m, offer, CheckFolder);
+    });
+  } else {
+    run_status = RunWizard(host);
+  }
+  const int status = wizard::WithListErrorLine("wizard-replay", run_status);
   for (const std::string& failure : host.Failures()) {
     std::cerr << "wizard-replay: " << failure << '\n';
   }
