@@ -18,6 +18,7 @@
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
 #include "wizard/pages.h"
+#include "wizard/where_command.h"
 
 using wizard::AddShortcut;
 using wizard::CheckShortcutTexts;
@@ -33,9 +34,17 @@ constexpr int kUsageStatus = 2;
 constexpr const char* kProgram = "shortcut-wizard";
 
 const char* const kList =
-    "The list is the file \"desktop\" in the current folder, or in DIR with -C. It must\n"
+    "The list is the file \"desktop\" (in any case: DESKTOP, Desktop) in the current folder, or\n"
+    "in DIR with -C; two files of that name in different cases are an error (75). It must\n"
     "exist: the wizard reads it to its last record and appends one record after it, and never\n"
-    "creates it.";
+    "creates it. The commands (add, check) take only that folder.";
+
+// The window's order, stated once.
+const char* const kWindowOrder =
+    "The window takes the list in DIR with -C; else the one in the current folder, if there is\n"
+    "one (a doubled or broken one is told); else the one in the folder remembered with\n"
+    "\"shortcut-wizard where --remember\" (kept in $XDG_CONFIG_HOME/shortcut-wizard/list-folder,\n"
+    "~/.config/... when unset); else it says that it found none.";
 
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
@@ -45,7 +54,7 @@ const char* const kErrorStatuses =
     "full. One line on stderr names the list and the error.";
 
 std::string WindowHelp() {
-  return std::string(kList) +
+  return std::string(kList) + "\n" + kWindowOrder +
          "\n"
          "\n"
          "In the window: click into a field and type, Enter ends the entry, Backspace deletes,\n"
@@ -58,6 +67,7 @@ std::string WindowHelp() {
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard check -C /srv/desk\n"
+         "  shortcut-wizard where --remember -C /srv/desk\n"
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
          "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
@@ -87,6 +97,22 @@ std::string AddHelp() {
          "Exit status: 0 once the record is appended; 2 for a bad command line or a text that is\n"
          "refused (nothing is written then); otherwise\n" +
          kErrorStatuses;
+}
+
+std::string WhereHelp() {
+  return std::string(
+             "Prints the full path of the list the window would take and how it was chosen\n"
+             "(given with -C, the current folder, or the remembered folder); the status is what\n"
+             "a Finish would meet finding it: 0, 53 none, 75 not a regular file or two of them.\n"
+             "With --remember the folder (DIR with -C, else the current one) is remembered once "
+             "it\n"
+             "holds exactly one list that reads whole and that Finish could append to; otherwise\n"
+             "nothing is remembered and the status is the error's number. --forget drops it.\n"
+             "The remembered folder is one absolute path and a line feed in the file\n"
+             "$XDG_CONFIG_HOME/shortcut-wizard/list-folder (~/.config/... when unset), which a\n"
+             "person may edit.\n"
+             "\n") +
+         kWindowOrder;
 }
 
 std::string CheckHelp() {
@@ -153,6 +179,16 @@ int main(int argc, char** argv) {
   check->fallthrough();
   check->footer(CheckHelp());
 
+  CLI::App* where =
+      app.add_subcommand("where", "say which list the window takes, or remember its folder");
+  where->fallthrough();
+  bool remember = false;
+  bool forget = false;
+  CLI::Option* remember_option =
+      where->add_flag("--remember", remember, "remember the folder of the list (-C DIR or here)");
+  where->add_flag("--forget", forget, "forget the remembered folder")->excludes(remember_option);
+  where->footer(WhereHelp());
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ExtrasError&) {
@@ -170,9 +206,21 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  const bool folder_given = directory_option->count() > 0;
+  if (where->parsed()) {
+    if (forget && folder_given) {
+      std::cerr << kProgram << " where: --forget takes no -C DIR; see " << kProgram
+                << " where --help\n";
+      return kUsageStatus;
+    }
+    const wizard::WhereAction action = remember ? wizard::WhereAction::kRemember
+                                       : forget ? wizard::WhereAction::kForget
+                                                : wizard::WhereAction::kTell;
+    return wizard::RunWhereCommand("shortcut-wizard where", folder_given, action);
+  }
   if (!add->parsed() && !check->parsed()) {
     // The window's module says when it waits for the lock, through its own copy of the wizard.
-    return RunWindowFromModule(kProgram);
+    return RunWindowFromModule(kProgram, folder_given);
   }
   wizard::SayWhenWaitingForTheLock(kProgram);
   if (add->parsed()) {

@@ -5,10 +5,12 @@
 
 extern "C" {
 
-// Runs the window in the current folder: the look at the list, the pages, and the end. Returns the
+// Runs the window: the choice of the list's folder (the current one when `folder_given` is not 0:
+// the program has changed into -C DIR), the look at the list, the pages, and the end. Returns the
 // exit status, or ends the process by the signal that cancelled the run. `program` names the
 // program in the lines about the list on stderr.
-__attribute__((visibility("default"))) int shortcut_wizard_window(const char* program) noexcept;
+__attribute__((visibility("default"))) int shortcut_wizard_window(const char* program,
+                                                                  int folder_given) noexcept;
 
 }  // extern "C"
 

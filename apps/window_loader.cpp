@@ -43,7 +43,7 @@ std::string ModuleIn(std::string program_folder, std::string_view relative,
 
 }  // namespace
 
-int RunWindowFromModule(const char* program) {
+int RunWindowFromModule(const char* program, bool folder_given) {
   // The program's own folder, whichever way it was started: a relocated installation finds its
   // module as the one in /usr does, and no environment variable is needed.
   char self[PATH_MAX];
@@ -72,5 +72,5 @@ int RunWindowFromModule(const char* program) {
   if (entry == nullptr) {
     return CannotOpenTheWindow(program, ::dlerror());
   }
-  return entry(program);
+  return entry(program, folder_given ? 1 : 0);
 }

@@ -4,4 +4,5 @@
 // Loads the window's module and runs the window through it; returns its exit status. A module
 // that cannot be loaded (missing, or SDL2 missing) is said in one line on stderr, and the status is
 // that of a missing display: the window cannot be shown either way.
-int RunWindowFromModule(const char* program);
+// `folder_given` says that the program has changed into the folder given with -C.
+int RunWindowFromModule(const char* program, bool folder_given);

@@ -101,7 +101,7 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
 
 }  // namespace
 
-ListCheck CheckList(platform::FileSystem& fs) {
+ListCheck CheckList(platform::FileSystem& fs, const std::string& list) {
   ListCheck check;
   platform::NullHost host;
   ListProgress progress;
@@ -109,8 +109,8 @@ ListCheck CheckList(platform::FileSystem& fs) {
     // As "Finish" does: a reading that meets a change by another program is made again.
     UntilTheListHoldsStill(machine, [&] {
       // Shared: checks run beside each other, never beside a Finish that is writing.
-      const platform::FileLock lock(machine, kListFileName, platform::LockKind::kShared);
-      platform::OpenFile(machine, kListFileName, kListFile, platform::kInputMode);
+      const platform::FileLock lock(machine, list, platform::LockKind::kShared);
+      platform::OpenFile(machine, list, kListFile, platform::kInputMode);
       platform::TrackInputLines(machine, kListFile);
       progress = ListProgress{};
       check.failed_reading = true;

@@ -8,6 +8,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/items/item_reader.h"
+#include "wizard/list_reading.h"
 
 namespace wizard {
 
@@ -24,8 +25,10 @@ struct ListCheck {
   platform::ItemReader::Place place;
 };
 
-// Checks "desktop" in the current directory.
-ListCheck CheckList(platform::FileSystem& fs = platform::PosixFileSystem());
+// Checks the list at `list` ("desktop" in the current directory unless told), its name in any
+// case as the file services find it.
+ListCheck CheckList(platform::FileSystem& fs = platform::PosixFileSystem(),
+                    const std::string& list = kListFileName);
 
 // The line for standard output about a readable list at `path`: its records, the last record's
 // first integer and the two integers of the next record.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/files/any_case.h"
 #include "platform/files/file_lock.h"
 #include "platform/program_end.h"
 #include "wizard/list_reading.h"
@@ -14,7 +15,11 @@ namespace wizard {
 namespace {
 
 constexpr const char* kWhereToStart =
-    "start the wizard in the folder of the desktop list, or give that folder with -C DIR";
+    "start the wizard in the folder of the desktop list, or give that folder with -C DIR "
+    "(\"shortcut-wizard where\" tells which list the window takes)";
+constexpr const char* kDoubledHint =
+    "their names differ only in case, and the desktop shell reads one of them: keep the one it "
+    "reads, and rename or remove the other";
 
 // What to do about the errors a list most often ends with; nothing for the others.
 const char* Hint(int error) {
@@ -40,8 +45,9 @@ const char* Hint(int error) {
 const char* lock_waiting_program = "";
 
 void SayWaitingForTheLock(const std::string& name) {
-  (void)name;  // always the list's
-  const std::string line = LockWaitLine(lock_waiting_program, ListPath()) + "\n";
+  // Always the list's: by its full path, or by its name in the current folder.
+  const std::string line =
+      LockWaitLine(lock_waiting_program, name.starts_with('/') ? name : ListPath()) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -53,27 +59,65 @@ void SayWhenWaitingForTheLock(const char* program) {
 }
 
 std::string ListPath() {
-  std::string directory(PATH_MAX, '\0');
-  if (::getcwd(directory.data(), directory.size()) == nullptr) {
-    return kListFileName;  // a directory removed under us: the name alone still says which file
+  return NameTheList("").path;
+}
+
+ListName NameTheList(const std::string& folder, platform::FileSystem& fs) {
+  std::string directory = folder;
+  if (directory.empty()) {
+    directory.assign(PATH_MAX, '\0');
+    if (::getcwd(directory.data(), directory.size()) == nullptr) {
+      // A directory removed under us: the name alone still says which file.
+      return ListName{kListFileName, {}, ""};
+    }
+    directory.resize(directory.find('\0'));
   }
-  directory.resize(directory.find('\0'));
-  return (directory == "/" ? "" : directory) + "/" + kListFileName;
+  if (directory.back() == '/') {
+    directory.pop_back();
+  }
+  const platform::NameLookup lookup = platform::FindAnyCase(fs, directory + "/" + kListFileName);
+  return ListName{lookup.path, lookup.doubles, ""};
+}
+
+std::string ListErrorWords(const ListName& list, int error) {
+  // Two spellings are why opening fails with this error; any other error is about the one path.
+  const bool doubled = !list.doubles.empty() && error == platform::kPathFileAccessError;
+  std::string words;
+  if (!doubled) {
+    words = list.path;
+  } else {
+    for (size_t i = 0; i < list.doubles.size(); ++i) {
+      words += i == 0 ? "" : i + 1 == list.doubles.size() ? " and " : ", ";
+      words += list.doubles[i];
+    }
+  }
+  if (!list.origin.empty()) {
+    words.append(" (").append(list.origin).append(")");
+  }
+  words.append(": ").append(platform::ErrorMessage(error)).append(" (error ");
+  words.append(std::to_string(error)).append(")");
+  const char* hint = doubled ? kDoubledHint : Hint(error);
+  if (hint != nullptr) {
+    words.append(": ").append(hint);
+  }
+  return words;
+}
+
+std::string ListErrorLine(std::string_view program, const ListName& list, int error) {
+  return std::string(program) + ": " + ListErrorWords(list, error);
 }
 
 std::string ListErrorLine(std::string_view program, std::string_view list_path, int error) {
-  std::string line;
-  line.append(program).append(": ").append(list_path).append(": ");
-  line.append(platform::ErrorMessage(error)).append(" (error ").append(std::to_string(error));
-  line.append(")");
-  if (const char* hint = Hint(error)) {
-    line.append(": ").append(hint);
-  }
-  return line;
+  return ListErrorLine(program, ListName{std::string(list_path), {}, ""}, error);
 }
 
 std::string ListCheckLine(std::string_view program, std::string_view list_path, int error) {
-  std::string line = ListErrorLine(program, list_path, error);
+  return BeforeThePagesLine(program,
+                            ListErrorWords(ListName{std::string(list_path), {}, ""}, error), error);
+}
+
+std::string BeforeThePagesLine(std::string_view program, std::string_view words, int error) {
+  std::string line = std::string(program) + ": " + std::string(words);
   if (Hint(error) != kWhereToStart) {
     line.append(Hint(error) == nullptr ? ": " : "; ").append(kWhereToStart);
   }
@@ -102,7 +146,7 @@ std::string LockWaitLine(std::string_view program, std::string_view list_path) {
 
 int WithListErrorLine(std::string_view program, int status) {
   if (status != 0) {
-    const std::string line = ListErrorLine(program, ListPath(), status) + "\n";
+    const std::string line = ListErrorLine(program, NameTheList(""), status) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return status;

@@ -5,11 +5,30 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files/file_system.h"
 
 namespace wizard {
 
-// The list's full path: "desktop" in the current directory.
+// The list's full path: "desktop" in the current directory, spelled as the folder spells it.
 std::string ListPath();
+
+// The list of a folder as an error line names it.
+struct ListName {
+  std::string path;                  // the list as spelled, or the path looked at
+  std::vector<std::string> doubles;  // two or more files whose names differ only in case
+  std::string origin;  // how the folder was chosen, when a line should say it ("" otherwise)
+};
+
+// The list in `folder` (absolute, or "" for the current directory), found as the file services
+// find it.
+ListName NameTheList(const std::string& folder,
+                     platform::FileSystem& fs = platform::PosixFileSystem());
+
+// The error without the program: "PATH: MESSAGE (error N): HINT", each double named for a list
+// whose name has two spellings, and the folder's origin said.
+std::string ListErrorWords(const ListName& list, int error);
 
 // The line for a run-time error on the list, without its line break.
 std::string ListErrorLine(std::string_view program, std::string_view list_path, int error);
@@ -17,6 +36,13 @@ std::string ListErrorLine(std::string_view program, std::string_view list_path, 
 // The line when the window finds the list unusable before the first page: ListErrorLine, and
 // where to start the wizard when its hint does not say so already.
 std::string ListCheckLine(std::string_view program, std::string_view list_path, int error);
+
+// The same line for a named list: the program, then ListErrorWords.
+std::string ListErrorLine(std::string_view program, const ListName& list, int error);
+
+// The same for a list that its folder's check found unusable: the program, the check's words,
+// and where to start the wizard when their hint does not say so already.
+std::string BeforeThePagesLine(std::string_view program, std::string_view words, int error);
 
 // The line as a message box shows it: a line for each of its parts (broken after ": " and "; ").
 std::string ForAMessageBox(std::string_view line);

@@ -6,12 +6,11 @@
 #include <cerrno>
 
 #include "platform/files/files.h"
-#include "wizard/list_reading.h"
 
 namespace wizard {
 
-int CheckListBeforePages(platform::FileSystem& fs) {
-  const int fd = platform::OpenDescriptor(fs, kListFileName, O_RDWR);
+int OpenListAsFinishWill(platform::FileSystem& fs, const std::string& list) {
+  const int fd = platform::OpenDescriptor(fs, list, O_RDWR);
   if (fd < 0) {
     return platform::ErrorForErrno(errno);
   }

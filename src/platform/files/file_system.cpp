@@ -1,11 +1,14 @@
 #include "platform/files/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace platform {
 
@@ -47,6 +50,32 @@ int FileSystem::Stat(const char* path, struct stat* status) {
 }
 int FileSystem::Close(int fd) {
   return ::close(fd);
+}
+int FileSystem::ReadDirectory(const char* path, std::vector<std::string>& names) {
+  DIR* folder = ::opendir(path);
+  if (folder == nullptr) {
+    return -1;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  const int error = errno;
+  ::closedir(folder);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+int FileSystem::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FileSystem::Mkdir(const char* path, mode_t mode) {
+  return ::mkdir(path, mode);
+}
+int FileSystem::Unlink(const char* path) {
+  return ::unlink(path);
 }
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +31,12 @@ class FileSystem {
   virtual int Fstat(int fd, struct stat* status);
   virtual int Stat(const char* path, struct stat* status);
   virtual int Close(int fd);
+  // The names in the folder at `path`, without "." and "..", in the order the folder gives them:
+  // 0, or -1 and errno.
+  virtual int ReadDirectory(const char* path, std::vector<std::string>& names);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Unlink(const char* path);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);

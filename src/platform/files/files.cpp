@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/any_case.h"
 #include "platform/files/file_append.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/file_table.h"
@@ -127,7 +128,8 @@ int16_t ErrorForErrno(int error) {
     case EACCES:
     case EISDIR:
     case EPERM:
-    case ENXIO:  // a socket, or a device that is not there
+    case ENXIO:     // a socket, or a device that is not there
+    case ENOTUNIQ:  // two files whose names differ only in case
       return kPathFileAccessError;
     case EROFS:
     case ETXTBSY:
@@ -141,9 +143,17 @@ int16_t ErrorForErrno(int error) {
   }
 }
 
-int OpenDescriptor(FileSystem& fs, const std::string& name, int access) {
+int OpenDescriptor(FileSystem& fs, const std::string& name, int access, std::string* opened) {
+  const NameLookup lookup = FindAnyCase(fs, name);
+  if (!lookup.doubles.empty()) {
+    errno = ENOTUNIQ;
+    return -1;
+  }
+  if (opened != nullptr) {
+    *opened = lookup.path;
+  }
   return RetryOnInterrupt(
-      [&] { return fs.Open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
+      [&] { return fs.Open(lookup.path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0); });
 }
 
 int16_t RegularFileError(FileSystem& fs, int fd, struct stat& status) {
@@ -171,6 +181,7 @@ OpenFileState& FileOpenAs(Machine& machine, int16_t number, int16_t mode) {
 // Opens the file and takes its status; only a regular file is kept open.
 std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& name, int fd,
                                            int16_t mode) {
+  // `name` is the file's name as the folder spells it, which a later check of the name uses.
   if (fd < 0) {
     RunTimeError(machine, ErrorForErrno(errno));
   }
@@ -184,7 +195,9 @@ std::unique_ptr<OpenFileState> OpenRegular(Machine& machine, const std::string& 
 }
 
 std::unique_ptr<OpenFileState> OpenForInput(Machine& machine, const std::string& name) {
-  auto state = OpenRegular(machine, name, OpenDescriptor(machine.fs, name, O_RDONLY), kInputMode);
+  std::string spelled;
+  const int fd = OpenDescriptor(machine.fs, name, O_RDONLY, &spelled);
+  auto state = OpenRegular(machine, spelled, fd, kInputMode);
   // A hint only: the kernel then reads ahead further. Its failure changes nothing.
   posix_fadvise(state->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   state->source = std::make_unique<FileByteSource>(machine.fs, state->fd);
@@ -196,12 +209,13 @@ std::unique_ptr<OpenFileState> OpenForAppend(Machine& machine, const std::string
   // A size limit must end in "Disk full" with the file put back, not in a killed process.
   signal(SIGXFSZ, SIG_IGN);
   bool readable = true;
-  int fd = OpenDescriptor(machine.fs, name, O_RDWR);
+  std::string spelled;
+  int fd = OpenDescriptor(machine.fs, name, O_RDWR, &spelled);
   if (fd < 0 && errno == EACCES) {
     readable = false;
-    fd = OpenDescriptor(machine.fs, name, O_WRONLY);
+    fd = OpenDescriptor(machine.fs, name, O_WRONLY, &spelled);
   }
-  auto state = OpenRegular(machine, name, fd, kAppendMode);
+  auto state = OpenRegular(machine, spelled, fd, kAppendMode);
   const StreamEnd& known = machine.files.last_input_end;
   if (const int error =
           FindAppendPlace(machine.fs, state->fd, state->status, readable, known, state->place)) {

@@ -25,6 +25,7 @@ enum FileMode : int16_t {
 inline constexpr int16_t kMaxFileNumber = 255;
 
 // Every failure ends the program through RunTimeError with the number that fits the OS error.
+// Names have no case, as OpenDescriptor says; the file keeps the name its folder gives it.
 //
 // Only a regular file (after following links) is opened; anything else is a "Path/File access
 // error", found before a byte is read or written. Input reads the file from its first byte through
@@ -76,7 +77,11 @@ int16_t ErrorForErrno(int error);
 
 // Opens `name` as OpenFile does, with `access` (O_RDONLY and the like), without blocking on a
 // named pipe and without taking a terminal (a regular file ignores both); -1 and errno on failure.
-int OpenDescriptor(FileSystem& fs, const std::string& name, int access);
+// The name has no case, as on DOS (any_case.h): the one regular file of that name in any case is
+// opened, spelled as its folder spells it (told in `opened`); two or more give ENOTUNIQ, which is
+// a "Path/File access error".
+int OpenDescriptor(FileSystem& fs, const std::string& name, int access,
+                   std::string* opened = nullptr);
 // Takes the status of the open `fd`: 0 for a regular file, else the error's number. A pipe, a
 // device or a folder is no list: reading one may never end, and writing one would write over
 // whatever it holds.
