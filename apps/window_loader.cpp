@@ -43,7 +43,7 @@ std::string ModuleIn(std::string program_folder, std::string_view relative,
 
 }  // namespace
 
-int RunWindowFromModule(const char* program, bool folder_given) {
+int RunWindowFromModule(const char* program, bool folder_given, bool choose_list) {
   // The program's own folder, whichever way it was started: a relocated installation finds its
   // module as the one in /usr does, and no environment variable is needed.
   char self[PATH_MAX];
@@ -72,5 +72,5 @@ int RunWindowFromModule(const char* program, bool folder_given) {
   if (entry == nullptr) {
     return CannotOpenTheWindow(program, ::dlerror());
   }
-  return entry(program, folder_given ? 1 : 0);
+  return entry(program, folder_given ? 1 : 0, choose_list ? 1 : 0);
 }

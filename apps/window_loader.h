@@ -4,5 +4,6 @@
 // Loads the window's module and runs the window through it; returns its exit status. A module
 // that cannot be loaded (missing, or SDL2 missing) is said in one line on stderr, and the status is
 // that of a missing display: the window cannot be shown either way.
-// `folder_given` says that the program has changed into the folder given with -C.
-int RunWindowFromModule(const char* program, bool folder_given);
+// `folder_given` says that the program has changed into the folder given with -C; `choose_list`
+// opens the list page first even when a folder is remembered.
+int RunWindowFromModule(const char* program, bool folder_given, bool choose_list = false);

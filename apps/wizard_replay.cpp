@@ -1,5 +1,4 @@
 // wizard-replay: runs the wizard headless in the current directory, driven by a script.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -12,14 +11,10 @@
 #include <new>
 
 #include "platform/error_numbers.h"
-#include "platform/program_end.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script_file.h"
-#include "wizard/check_list.h"
-#include "wizard/emulator_mounts.h"
 #include "wizard/error_line.h"
-#include "wizard/list_access.h"
-#include "wizard/list_search.h"
+#include "wizard/list_page.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
@@ -32,7 +27,9 @@ constexpr int kFailStatus = 2;
 
 const char* const kFooter =
     "The list is the file \"desktop\" in the current folder. It must exist: \"Finish\" reads it\n"
-    "to its last record and appends one record after it, and never creates it.\n"
+    "to its last record and appends one record after it, and never creates it. With --list-page\n"
+    "the page \"Desktop list\" comes first, offering the lists in the folders that the emulators\n"
+    "configured under HOME mount; page 1 follows in the folder chosen, which is not remembered.\n"
     "\n"
     "Keys, from \"key\" steps or --stdin-keys, act as in the window: in a field Enter ends the\n"
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
@@ -45,41 +42,6 @@ const char* const kFooter =
     "list locked by another program for 10 s or on a read-only file system, 75 no permission to\n"
     "read and write the list or not a regular file. The report goes to stdout, and one line on\n"
     "stderr names the list and the error.";
-
-// Whether `folder` holds a list that a Finish could read to its end and append to, judged in
-// that folder as the list's own check does; the error's words name the list, and the line and
-// column where it breaks.
-wizard::ListFolderVerdict CheckFolder(const std::string& folder) {
-  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (here < 0 || ::chdir(folder.c_str()) != 0) {
-    if (here >= 0) {
-      ::close(here);
-    }
-    const int error = platform::kFileNotFound;
-    return {error, folder + ": " + platform::ErrorMessage(error) + " (error " +
-                       std::to_string(error) + ")"};
-  }
-  wizard::ListCheck check = wizard::CheckList();
-  if (check.status == 0) {
-    check.status = wizard::CheckListBeforePages();
-  }
-  const std::string path = wizard::ListPath();
-  const bool returned = ::fchdir(here) == 0;
-  ::close(here);
-  if (!returned) {
-    std::abort();  // the replay would go on in the wrong folder
-  }
-  if (check.status == 0) {
-    return {};
-  }
-  std::string words = path;
-  if (check.failed_reading) {
-    words += ":" + std::to_string(check.place.line) + ":" + std::to_string(check.place.column);
-  }
-  words += std::string(": ") + platform::ErrorMessage(check.status) + " (error " +
-           std::to_string(check.status) + ")";
-  return {check.status, words};
-}
 
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
@@ -130,7 +92,8 @@ int Replay(int argc, char** argv) {
         ::access(shots_dir.c_str(), W_OK | X_OK) != 0) {
       return Fail(shots_dir + ": the shot folder cannot be made or is not a writable folder");
     }
-    options.shots_dir = shots_dir;
+    // Absolute: the list page may change the working folder before a shot.
+    options.shots_dir = std::filesystem::absolute(shots_dir).string();
   }
   std::ofstream trace;
   if (!trace_path.empty()) {
@@ -149,14 +112,9 @@ int Replay(int argc, char** argv) {
   int run_status = 0;
   if (list_page) {
     // The search runs before the page is drawn, as the window's does.
-    wizard::ListPageOffer offer;
-    for (const wizard::FoundListFolder& found : wizard::FindListFolders(
-             wizard::EmulatorMountedFolders(wizard::SearchHomeFromEnvironment()), {},
-             [](const std::string& folder) { return CheckFolder(folder).status == 0; })) {
-      offer.folders.push_back(found.folder);
-    }
+    const wizard::ListPageOffer offer{wizard::FoldersWithListsHere(), ""};
     run_status = wizard::RunProgram(host, platform::PosixFileSystem(), [&](platform::Machine& m) {
-      wizard::ListPageSequence(m, offer, CheckFolder);
+      wizard::ListPageSequence(m, offer, wizard::CheckFolderForThePage);
     });
   } else {
     run_status = RunWizard(host);

@@ -34,7 +34,9 @@ struct Options {
 };
 Options options;
 
-fs::path Home() { return options.work / ("list-search-home-" + std::to_string(options.files)); }
+fs::path Home() {
+  return options.work / ("list-search-home-" + std::to_string(options.files));
+}
 
 void MakeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -75,7 +77,9 @@ void MakeHome(const fs::path& home) {
 }
 
 // Every found list passes: the figure is the walk's.
-bool AllRead(const std::string&) { return true; }
+bool AllRead(const std::string&) {
+  return true;
+}
 
 void BM_ListSearch(benchmark::State& state) {
   const fs::path home = Home();

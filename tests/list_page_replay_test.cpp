@@ -52,32 +52,33 @@ struct EmulatorHome {
     fs::create_directories(games);
     fs::create_directories(home / "other");
     home.Write(".dosbox/dosbox.conf", "[autoexec]\nmount c ~/dos\nmount d ~/other\n");
-    home.Write("dos/GAMES/desktop", kRecord);
+    home.Write("dos/GAMES/DESKTOP", kRecord);
     home.Write("other/desktop", "");
   }
 
   ReplayResult Replay(const std::string& script) {
     const fs::path script_file = files.Write("script", script);
-    return RunProcess("env", start.Path(),
-                      {"HOME=" + home.Path().string(), "XDG_CONFIG_HOME=" + config.Path().string(),
-                       WIZARD_REPLAY, "--list-page", "--shots", (files / "shots").string(),
-                       script_file.string()});
+    return RunProcess(
+        "env", start.Path(),
+        {"HOME=" + home.Path().string(), "XDG_CONFIG_HOME=" + config.Path().string(), WIZARD_REPLAY,
+         "--list-page", "--shots", (files / "shots").string(), script_file.string()});
   }
 };
 
 TEST(ListPageReplay, OffersTheMountedListAndAppendsToTheOneChosen) {
   EmulatorHome e;
-  const ReplayResult result =
-      e.Replay("shot page.png\nclick 200 203\nshot first.png\n"
-               "click 200 185\ntype EDIT.EXE\nkey Enter\nclick 380 300\n"
-               "click 150 155\ntype Editor\nkey Enter\nclick 380 300\nclick 380 300\n");
+  const ReplayResult result = e.Replay(
+      "shot page.png\nclick 200 203\nshot first.png\n"
+      "click 200 185\ntype EDIT.EXE\nkey Enter\nclick 380 300\n"
+      "click 150 155\ntype Editor\nkey Enter\nclick 380 300\nclick 380 300\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(FirstDifference(e.files / "shots/page.png",
-                            ListPageScreen({wizard_test::LastCharacters(e.games.string(), 41)}, "")),
-            "");
+  EXPECT_EQ(
+      FirstDifference(e.files / "shots/page.png",
+                      ListPageScreen({wizard_test::LastCharacters(e.games.string(), 41)}, "")),
+      "");
   EXPECT_EQ(FirstDifference(e.files / "shots/first.png", PageScreen(CommandLineLook())), "");
-  EXPECT_EQ(e.home.Read("dos/GAMES/desktop"),
+  EXPECT_EQ(e.home.Read("dos/GAMES/DESKTOP"),
             kRecord + "200,160,\"shortcut\",\"Editor\",\"EDIT.EXE\",0\r\n");
   EXPECT_EQ(e.home.Read("other/desktop"), "");
   EXPECT_TRUE(fs::is_empty(e.start.Path()));
@@ -89,8 +90,7 @@ TEST(ListPageReplay, ATypedFolderWithoutAListShowsTheErrorLine) {
   EmulatorHome e;
   const ReplayResult result = e.Replay("click 200 185\ntype ~/dos\nkey Enter\nclick 380 300\n");
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string words =
-      (e.home / "dos/desktop").string() + ": File not found (error 53)";
+  const std::string words = (e.home / "dos/desktop").string() + ": File not found (error 53)";
   ExpectedScreen expected =
       ListPageScreen({LastCharacters(e.games.string(), 41)}, LastCharacters(words, 41));
   expected.Text("~/dos", 113, 183, kBlack);

@@ -36,11 +36,10 @@ struct RecordingChooser {
   }
 };
 
-RunResult RunListPage(const fs::path& folder, const std::string& script,
-                      const ListPageOffer& offer, RecordingChooser& chooser) {
+RunResult RunListPage(const fs::path& folder, const std::string& script, const ListPageOffer& offer,
+                      RecordingChooser& chooser) {
   return RunScriptBody(folder, script, [&](platform::Machine& machine) {
-    wizard::ListPageSequence(machine, offer,
-                             [&](const std::string& f) { return chooser(f); });
+    wizard::ListPageSequence(machine, offer, [&](const std::string& f) { return chooser(f); });
   });
 }
 
@@ -76,7 +75,8 @@ TEST(ListPage, DrawsItsPlacesAsLaidOut) {
     const RunResult run = RunListPage(folder.Path(), "wait 2\n", c.offer, chooser);
     EXPECT_EQ(run.End(), "end script");
     EXPECT_TRUE(run.pointer_visible);
-    EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, ListPageScreen(c.rows_shown, c.error_shown)));
+    EXPECT_TRUE(
+        pixel_expect::ScreenMatches(run.screen, ListPageScreen(c.rows_shown, c.error_shown)));
     EXPECT_TRUE(chooser.given.empty());
   }
 }
@@ -117,10 +117,7 @@ TEST(ListPage, StatedPixelsOfRowsAndErrorLine) {
         {112, 250, kLightGrey}}},
       {"'D' in cell 5 of the error line at (110, 160), red",
        {{}, "/dos/DESKTOP:3:5: Overflow (error 6)"},
-       {{150, 160, kLightGrey},
-        {151, 160, kRed},
-        {155, 160, kRed},
-        {156, 160, kLightGrey}}},
+       {{150, 160, kLightGrey}, {151, 160, kRed}, {155, 160, kRed}, {156, 160, kLightGrey}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,8 +166,10 @@ TEST(ListPage, ARefusedFolderShowsItsErrorAndThePageStays) {
     std::string end;
   };
   const Case cases[] = {
-      {"typed and Next", "click 200 185\ntype " + typed + "\nkey Enter\nclick 380 300\nwait 2\n",
-       {typed}, "end script"},
+      {"typed and Next",
+       "click 200 185\ntype " + typed + "\nkey Enter\nclick 380 300\nwait 2\n",
+       {typed},
+       "end script"},
       {"a row held down", "move 200 203\ndown\nwait 5\nup\nwait 2\n", {"/gone"}, "end script"},
       {"Next with an empty field: no check", "click 380 300\nwait 2\n", {}, "end script"},
       {"Escape", "click 200 203\nkey Escape\n", {"/gone"}, "end normal"},
@@ -187,9 +186,8 @@ TEST(ListPage, ARefusedFolderShowsItsErrorAndThePageStays) {
   // The typed folder's words stand on the error line, the typed path in the field.
   RecordingChooser chooser;
   const RunResult run = RunListPage(home.Path(), cases[0].script, {{"/gone"}, ""}, chooser);
-  ExpectedScreen expected =
-      ListPageScreen({"/gone"}, wizard::LastCharactersThatFit(
-                                    typed + ": File not found (error 53)", 41));
+  ExpectedScreen expected = ListPageScreen(
+      {"/gone"}, wizard::LastCharactersThatFit(typed + ": File not found (error 53)", 41));
   expected.Text(wizard::LastCharactersThatFit(typed, 36), 113, 183, kBlack);
   EXPECT_TRUE(pixel_expect::ScreenMatches(run.screen, expected));
 }
@@ -198,8 +196,10 @@ TEST(ListPage, ARefusedFolderShowsItsErrorAndThePageStays) {
 TEST(ListPage, TheFieldTakesLongPaths) {
   TempDir home;
   RecordingChooser chooser;
-  RunListPage(home.Path(), "click 200 185\ntype /" + std::string(300, 'p') + "\nkey Enter\n"
-              "click 380 300\nwait 2\n",
+  RunListPage(home.Path(),
+              "click 200 185\ntype /" + std::string(300, 'p') +
+                  "\nkey Enter\n"
+                  "click 380 300\nwait 2\n",
               {}, chooser);
   ASSERT_EQ(chooser.given.size(), 1u);
   EXPECT_EQ(chooser.given[0], "/" + std::string(254, 'p'));

@@ -1,15 +1,16 @@
 // The search for desktop lists: the folders emulators mount, read from their configuration files,
 // and the bounded walk below them. Every case builds its own home in a temporary folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "environment_guard.h"
 #include "temp_dir.h"
 #include "wizard/emulator_mounts.h"
 #include "wizard/list_search.h"
@@ -47,7 +48,8 @@ TEST(EmulatorMounts, MountLinesOfTheAutoexecSection) {
        "[autoexec]\nmount e /cd -t cdrom\nmount f /iso -t ISO\nmount -u c\nmount c dos\n"
        "imgmount c /disk.img\nc:\nrem mount c /rem\n# mount c /comment\nmount c\n",
        {}},
-      {"each folder once, in order", "[autoexec]\nmount c /b\nmount d /a\nmount e /b\n",
+      {"each folder once, in order",
+       "[autoexec]\nmount c /b\nmount d /a\nmount e /b\n",
        {"/b", "/a"}},
       {"no autoexec section", "[cpu]\ncycles=max\n", {}},
       {"the last line without a line feed", "[autoexec]\n  mount c /dos", {"/dos"}},
@@ -79,45 +81,34 @@ TEST(EmulatorMounts, ConfigurationFilesInTheirDefaultPlaces) {
   config.Write("dosbox-x/dosbox-x.conf", "[autoexec]\nmount c /four\n");
   home.Write(".var/app/io.github.dosbox-staging/config/dosbox/dosbox-staging.conf",
              "[autoexec]\nmount c /five\n");
-  const std::vector<std::string> expected = {h + "/two",  h + "/one", "/three",
-                                             "/four",     "/five",    h + "/.dosemu/drive_c"};
+  const std::vector<std::string> expected = {h + "/two", h + "/one", "/three",
+                                             "/four",    "/five",    h + "/.dosemu/drive_c"};
   EXPECT_EQ(EmulatorMountedFolders({h, config.Path().string()}), expected);
   // Without a home nothing is searched.
   EXPECT_TRUE(EmulatorMountedFolders({"", config.Path().string()}).empty());
 }
 
 TEST(EmulatorMounts, TheEnvironmentGivesTheHome) {
-  const char* kept_home = std::getenv("HOME");
-  const char* kept_config = std::getenv("XDG_CONFIG_HOME");
-  const std::string home = kept_home != nullptr ? kept_home : "";
-  const std::string config = kept_config != nullptr ? kept_config : "";
   struct Case {
     const char* home;
-    const char* config;  // nullptr: unset
+    std::optional<std::string> config;  // nullopt: unset
     wizard::SearchHome expected;
   };
   const Case cases[] = {
-      {"/home/ann", nullptr, {"/home/ann", "/home/ann/.config"}},
+      {"/home/ann", std::nullopt, {"/home/ann", "/home/ann/.config"}},
       {"/home/ann", "", {"/home/ann", "/home/ann/.config"}},
       {"/home/ann", "relative", {"/home/ann", "/home/ann/.config"}},
       {"/home/ann", "/xdg", {"/home/ann", "/xdg"}},
-      {"relative", "/xdg", {"", ""}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.home) + " " + (c.config != nullptr ? c.config : "(unset)"));
-    setenv("HOME", c.home, 1);
-    if (c.config != nullptr) {
-      setenv("XDG_CONFIG_HOME", c.config, 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    SCOPED_TRACE(std::string(c.home) + " " + c.config.value_or("(unset)"));
+    EnvironmentGuard environment;
+    environment.Set("HOME", c.home);
+    environment.Set("XDG_CONFIG_HOME", c.config);
     const wizard::SearchHome got = wizard::SearchHomeFromEnvironment();
     EXPECT_EQ(got.home, c.expected.home);
     EXPECT_EQ(got.config_home, c.expected.config_home);
   }
-  kept_home != nullptr ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
-  kept_config != nullptr ? setenv("XDG_CONFIG_HOME", config.c_str(), 1)
-                         : unsetenv("XDG_CONFIG_HOME");
 }
 
 // A list file in `folder` (made with its parents), modified `age_s` seconds before a fixed time.
@@ -139,7 +130,9 @@ std::vector<std::string> Folders(const std::vector<FoundListFolder>& found, cons
   return folders;
 }
 
-bool AllRead(const std::string&) { return true; }
+bool AllRead(const std::string&) {
+  return true;
+}
 
 // One tree for the walk's rules: lists at several depths and in several cases, a folder named
 // like the list, two lists in one folder, a link out of the mounted folder, a link to a list.
@@ -148,12 +141,12 @@ TEST(ListSearch, FindsFoldersWithOneListNewestFirst) {
   const fs::path c = root / "c";
   PlaceList(c, "DESKTOP", 50);
   PlaceList(c / "shell", "desktop", 10);
-  PlaceList(c / "a/b/c", "Desktop", 30);          // depth 3
-  PlaceList(c / "a/b/c/d/e", "DESKTOP", 1);       // depth 5: too deep
-  PlaceList(c / "twice", "desktop", 5);           // two lists: no program knows which one
+  PlaceList(c / "a/b/c", "Desktop", 30);     // depth 3
+  PlaceList(c / "a/b/c/d/e", "DESKTOP", 1);  // depth 5: too deep
+  PlaceList(c / "twice", "desktop", 5);      // two lists: no program knows which one
   PlaceList(c / "twice", "DESKTOP", 5);
-  fs::create_directories(c / "home/Desktop");     // a folder with the list's name is no list
-  PlaceList(root / "outside", "DESKTOP", 2);      // reached only through a link
+  fs::create_directories(c / "home/Desktop");  // a folder with the list's name is no list
+  PlaceList(root / "outside", "DESKTOP", 2);   // reached only through a link
   fs::create_directory_symlink(root / "outside", c / "link-out");
   PlaceList(root / "elsewhere", "real", 20);
   fs::create_directories(c / "linked-list");
@@ -166,10 +159,10 @@ TEST(ListSearch, FindsFoldersWithOneListNewestFirst) {
   EXPECT_EQ(Folders(FindListFolders({c.string()}, limits, AllRead), root.Path()), expected);
 
   // A folder mounted twice, or inside another mount, counts once.
-  EXPECT_EQ(Folders(FindListFolders({c.string(), (c / "shell").string(), c.string()}, limits,
-                                    AllRead),
-                    root.Path()),
-            expected);
+  EXPECT_EQ(
+      Folders(FindListFolders({c.string(), (c / "shell").string(), c.string()}, limits, AllRead),
+              root.Path()),
+      expected);
 
   // Only folders whose list reads whole, and at most as many as asked.
   ListSearchLimits two = limits;

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <memory>
+
+#include "wizard/list_folder.h"
 
 namespace wizard {
 
@@ -177,16 +178,7 @@ std::vector<std::string> ConfigurationFiles(const std::string& folder) {
 }  // namespace
 
 SearchHome SearchHomeFromEnvironment() {
-  SearchHome where;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    return where;
-  }
-  where.home = home;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  // An XDG folder must be absolute; a relative one is ignored as the XDG rules say.
-  where.config_home = config != nullptr && config[0] == '/' ? config : where.home + "/.config";
-  return where;
+  return {HomeFolder(), ConfigurationFolder()};
 }
 
 std::vector<std::string> AutoexecMounts(std::string_view configuration, const std::string& home) {

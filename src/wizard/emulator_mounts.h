@@ -8,15 +8,13 @@
 
 namespace wizard {
 
-// The folders a search starts from: the home folder and the XDG configuration folder (the
-// caller's $XDG_CONFIG_HOME, or home/.config when it is unset or empty).
+// The folders a search starts from: the home folder and the XDG configuration folder.
 struct SearchHome {
   std::string home;
   std::string config_home;
 };
 
-// The home as the environment gives it: $HOME and $XDG_CONFIG_HOME. An empty home when HOME is
-// unset or not absolute, and then nothing is searched.
+// The home and configuration folder by the rules the remembered folder's file follows.
 SearchHome SearchHomeFromEnvironment();
 
 // The host folders of the `mount` commands in the [autoexec] section of one configuration file's

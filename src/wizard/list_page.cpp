@@ -13,6 +13,7 @@
 #include "toolkit/shapes.h"
 #include "toolkit/text.h"
 #include "wizard/emulator_mounts.h"
+#include "wizard/list_folder.h"
 #include "wizard/list_search.h"
 #include "wizard/page.h"
 #include "wizard/pages.h"
@@ -37,7 +38,9 @@ const char* const kEmptyPath = "Type the folder that holds the desktop list.";
 constexpr int16_t kRowColour = platform::kBlue;
 constexpr int16_t kErrorColour = platform::kRed;
 
-int16_t RowY(size_t row) { return static_cast<int16_t>(kListRowsY + kListRowPitch * row); }
+int16_t RowY(size_t row) {
+  return static_cast<int16_t>(kListRowsY + kListRowPitch * row);
+}
 
 // Clears one line of the page's width and draws `text` on it.
 void DrawLineOfText(Machine& machine, int16_t y, const std::string& text, int16_t colour) {
@@ -63,6 +66,30 @@ void ShowInField(Machine& machine, const PageLayout& layout, const std::string& 
 }
 
 }  // namespace
+
+ListFolderVerdict CheckFolderForThePage(const std::string& folder) {
+  const FolderCheck check = CheckListFolder(folder);
+  if (check.status == 0) {
+    return {};
+  }
+  std::string words = check.list_path;
+  if (check.failed_reading) {
+    words += ":" + std::to_string(check.line) + ":" + std::to_string(check.column);
+  }
+  words += std::string(": ") + platform::ErrorMessage(check.status) + " (error " +
+           std::to_string(check.status) + ")";
+  return {check.status, words};
+}
+
+std::vector<std::string> FoldersWithListsHere() {
+  std::vector<std::string> folders;
+  for (const FoundListFolder& found : FindListFolders(
+           EmulatorMountedFolders(SearchHomeFromEnvironment()), {},
+           [](const std::string& folder) { return CheckListFolder(folder).status == 0; })) {
+    folders.push_back(found.folder);
+  }
+  return folders;
+}
 
 PageLayout ListPageLayout() {
   // Page 1's places: its first line's place holds the question, its field the path.
@@ -160,8 +187,8 @@ std::string ListPage(Machine& machine, const ListPageOffer& offer,
         MouseShow(machine);
       }
       for (size_t row = 0; row < folders.size() && pressed_now; ++row) {
-        if (MouseInRect(machine, kLineX, static_cast<int16_t>(RowY(row) + kRowHitTop), kLineWidth - 1,
-                        kRowHitHeight) == -1) {
+        if (MouseInRect(machine, kLineX, static_cast<int16_t>(RowY(row) + kRowHitTop),
+                        kLineWidth - 1, kRowHitHeight) == -1) {
           MouseHide(machine);
           typed = folders[row];
           ShowInField(machine, layout, typed);
@@ -176,9 +203,8 @@ std::string ListPage(Machine& machine, const ListPageOffer& offer,
         MouseHide(machine);
         toolkit::PressButton(machine, kPageForwardX, kPageButtonY, layout.forward_caption);
         std::error_code no_folder;
-        const std::string folder =
-            FolderOfTypedPath(typed, SearchHomeFromEnvironment().home,
-                              std::filesystem::current_path(no_folder).string());
+        const std::string folder = FolderOfTypedPath(
+            typed, HomeFolder(), std::filesystem::current_path(no_folder).string());
         if (chosen(folder)) {
           return folder;
         }

@@ -41,6 +41,15 @@ using ListFolderChooser = std::function<ListFolderVerdict(const std::string& fol
 std::string ListPage(platform::Machine& machine, const ListPageOffer& offer,
                      const ListFolderChooser& choose);
 
+// A folder checked as `where --remember` checks it: its list found without case, opened for
+// reading and writing, and read to its end. The words name the list, the line and column where
+// it breaks, and the error, without a hint: the error line is short.
+ListFolderVerdict CheckFolderForThePage(const std::string& folder);
+
+// The rows this machine offers: the folders its emulators mount searched for lists, each checked
+// as above, newest list first. The search runs in full before it returns.
+std::vector<std::string> FoldersWithListsHere();
+
 // The last characters of `text` that fit in `cells`, with each character the font has no
 // pattern for (a control byte or a byte of a UTF-8 character, counted once a character) as '?'.
 std::string LastCharactersThatFit(const std::string& text, size_t cells);

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
-#include <strings.h>
 #include <utility>
 
 namespace wizard {
@@ -69,17 +69,18 @@ struct Search {
         if (::fstatat(::dirfd(dir.get()), name, &entry_status, AT_SYMLINK_NOFOLLOW) != 0) {
           continue;
         }
-        type = S_ISDIR(entry_status.st_mode) ? DT_DIR : S_ISLNK(entry_status.st_mode) ? DT_LNK
-                                                                                     : DT_REG;
+        type = S_ISDIR(entry_status.st_mode)   ? DT_DIR
+               : S_ISLNK(entry_status.st_mode) ? DT_LNK
+                                               : DT_REG;
       }
       if (IsListName(name)) {
         // A regular file, or a link to one, as the list's name rule takes it.
         struct stat list_status {};
         if (::fstatat(::dirfd(dir.get()), name, &list_status, 0) == 0 &&
             S_ISREG(list_status.st_mode)) {
-          lists.push_back({folder.path, name,
-                           int64_t{list_status.st_mtim.tv_sec} * 1000000000 +
-                               list_status.st_mtim.tv_nsec});
+          lists.push_back(
+              {folder.path, name,
+               int64_t{list_status.st_mtim.tv_sec} * 1000000000 + list_status.st_mtim.tv_nsec});
         }
       }
       if (type == DT_DIR && folder.depth < limits.depth) {
@@ -95,7 +96,9 @@ struct Search {
 
 }  // namespace
 
-bool IsListName(const char* name) { return ::strcasecmp(name, "desktop") == 0; }
+bool IsListName(const char* name) {
+  return ::strcasecmp(name, "desktop") == 0;
+}
 
 std::vector<FoundListFolder> FindListFolders(const std::vector<std::string>& mounted_folders,
                                              const ListSearchLimits& limits,

@@ -11,16 +11,16 @@
 namespace wizard {
 
 struct ListSearchLimits {
-  int depth = 4;              // folder levels below a mounted folder that are read
-  size_t entries = 20000;     // folder entries read, over every mounted folder
-  uint64_t budget_ms = 250;   // for the walk, and again for the checks after it
-  size_t folders = 5;         // folders returned at most
+  int depth = 4;             // folder levels below a mounted folder that are read
+  size_t entries = 20000;    // folder entries read, over every mounted folder
+  uint64_t budget_ms = 250;  // for the walk, and again for the checks after it
+  size_t folders = 5;        // folders returned at most
 };
 
 struct FoundListFolder {
-  std::string folder;      // as reached from its mounted folder, without a final slash
-  std::string list_name;   // the list's name as it is spelled there
-  int64_t modified_ns = 0; // the list's modification time
+  std::string folder;       // as reached from its mounted folder, without a final slash
+  std::string list_name;    // the list's name as it is spelled there
+  int64_t modified_ns = 0;  // the list's modification time
 };
 
 // Whether a folder's list reads whole, as a Finish would read it.

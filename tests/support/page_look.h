@@ -63,8 +63,8 @@ inline const PageLook& IconLook() {
 
 // "Desktop list": page 1's places, its question where page 1 has its first line.
 inline const PageLook& ListLook() {
-  static const PageLook look{"Desktop list", {{130, "Where is the desktop list?"}}, 180, 38,
-                             "Next >"};
+  static const PageLook look{
+      "Desktop list", {{130, "Where is the desktop list?"}}, 180, 38, "Next >"};
   return look;
 }
 
@@ -104,7 +104,8 @@ inline std::string LastCharacters(const std::string& text, size_t cells) {
 // The list page as it waits: its rows of text from (110, 200), one every 10 rows, blue (or the
 // one black row that says none was found), and its error line at (110, 160) in red. Each text is
 // given as the page shows it, cut to its last 41 characters.
-inline ExpectedScreen ListPageScreen(const std::vector<std::string>& rows, const std::string& error) {
+inline ExpectedScreen ListPageScreen(const std::vector<std::string>& rows,
+                                     const std::string& error) {
   ExpectedScreen screen = PageScreen(ListLook());
   if (rows.empty()) {
     screen.Text("No list found in the emulators' folders.", 110, 200, kBlack);

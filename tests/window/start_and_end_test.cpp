@@ -116,8 +116,10 @@ TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
     bool folder_named_desktop;
     int status;
   };
+  // With no list at all the list page comes instead (window_test.cpp); -C on a folder without
+  // one still gives the box.
   const Case cases[] = {
-      {"no list", false, platform::kFileNotFound},
+      {"no list in the folder given", false, platform::kFileNotFound},
       {"a folder named desktop", true, platform::kPathFileAccessError},
   };
   // The X server starts afresh when its last client goes, refusing connections for a moment: one
@@ -135,7 +137,7 @@ TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
     options.env["SDL_AUDIODRIVER"] = "dummy";
     options.stdout_path = (output / "stdout").string();
     options.stderr_path = (output / "stderr").string();
-    ChildProcess wizard({WIZARD_APP}, options);
+    ChildProcess wizard({WIZARD_APP, "-C", folder.Path().string()}, options);
     XScreen x(SmallDisplay());
     const std::optional<Window> box =
         x.FindShownWindowNamed("Shortcut Wizard: no list to add to", SecondsFromNow(kWaitSeconds));
