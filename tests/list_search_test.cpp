@@ -176,7 +176,7 @@ TEST(ListSearch, FindsFoldersWithOneListNewestFirst) {
   EXPECT_EQ(Folders(FindListFolders({(root / "mount-link").string(), (root / "none").string()},
                                     limits, AllRead),
                     root.Path()),
-            (std::vector<std::string>{"mount-link/b/c:Desktop"}));
+            (std::vector<std::string>{"mount-link/b/c/d/e:DESKTOP", "mount-link/b/c:Desktop"}));
 }
 
 TEST(ListSearch, DepthBound) {
