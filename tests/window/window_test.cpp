@@ -738,6 +738,9 @@ RgbPicture HeadlessListPagePicture(const fs::path& home, const fs::path& config,
 // with its error; the row chooses the folder, which is remembered, and the record goes into
 // DESKTOP. The next start from the home goes straight to page 1.
 TEST_F(WindowTest, AFirstStartChoosesTheMountedListAndTheNextStartGoesToPageOne) {
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test, across the two starts.
+  const XScreen stay(SmallDisplay());
   const TempDir home;
   const TempDir config;
   fs::create_directories(home / ".dosbox");
