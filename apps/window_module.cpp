@@ -49,8 +49,9 @@ void Remember(const char* program, const std::string& folder) {
 }
 
 // The pages in the window; the list page first when `offer` is given. Returns the exit status,
-// or ends the process by the signal that cancelled the run.
-int RunPages(const char* program, const wizard::ListPageOffer* offer) {
+// or ends the process by the signal that cancelled the run. `origin` says where the list's folder
+// came from in an error line.
+int RunPages(const char* program, const wizard::ListPageOffer* offer, const std::string& origin) {
   int status = 0;
   int ending_signal = 0;
   {
@@ -69,7 +70,7 @@ int RunPages(const char* program, const wizard::ListPageOffer* offer) {
       });
     }
     // Without a display the host has said why already; the error's number is no list's.
-    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(program, status);
+    status = host.DisplayMissing() ? status : wizard::WithListErrorLine(program, status, origin);
     ending_signal = host.EndingSignal();
   }
   return ending_signal != 0 ? EndBySignal(ending_signal) : status;
@@ -79,7 +80,7 @@ int RunPages(const char* program, const wizard::ListPageOffer* offer) {
 // found.
 int RunListPageFirst(const char* program, const std::string& error) {
   const wizard::ListPageOffer offer{wizard::FoldersWithListsHere(), error};
-  return RunPages(program, &offer);
+  return RunPages(program, &offer, "");
 }
 
 }  // namespace
@@ -110,5 +111,5 @@ int shortcut_wizard_window(const char* program, int folder_given, int choose_lis
         std::string(program) + ": " + choice.folder + " (" + origin + "): " + std::strerror(errno),
         platform::kFileNotFound);
   }
-  return RunPages(program, nullptr);
+  return RunPages(program, nullptr, origin);
 }

@@ -26,10 +26,12 @@ namespace {
 constexpr int kFailStatus = 2;
 
 const char* const kFooter =
-    "The list is the file \"desktop\" in the current folder. It must exist: \"Finish\" reads it\n"
-    "to its last record and appends one record after it, and never creates it. With --list-page\n"
-    "the page \"Desktop list\" comes first, offering the lists in the folders that the emulators\n"
-    "configured under HOME mount; page 1 follows in the folder chosen, which is not remembered.\n"
+    "The list is the file \"desktop\" in any case (DESKTOP, Desktop) in the current folder; two\n"
+    "spellings are error 75. It must exist: \"Finish\" reads it to its last record and appends\n"
+    "one record after it, and never creates it. The remembered folder is the window's alone.\n"
+    "With --list-page the page \"Desktop list\" comes first, offering the lists in the folders\n"
+    "that the emulators configured under HOME mount; page 1 follows in the folder chosen, which\n"
+    "is not remembered.\n"
     "\n"
     "Keys, from \"key\" steps or --stdin-keys, act as in the window: in a field Enter ends the\n"
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"

@@ -20,7 +20,8 @@ TEST(ListErrorLine, NamesTheProgramThePathTheErrorAndAHintWhereOneHelps) {
   const Case cases[] = {
       {platform::kFileNotFound,
        "p: /d/desktop: File not found (error 53): start the wizard in the folder of the desktop "
-       "list, or give that folder with -C DIR"},
+       "list, or give that folder with -C DIR (\"shortcut-wizard where\" tells which list the "
+       "window takes)"},
       {platform::kPermissionDenied,
        "p: /d/desktop: Permission denied (error 70): the list stayed locked by another program "
        "for 10 s, or the disk is read-only"},
@@ -48,10 +49,11 @@ TEST(ListErrorLine, BeforeThePagesSaysWhereToStartAndBreaksIntoLinesForAMessageB
   EXPECT_EQ(wizard::ListCheckLine("p", "/d/desktop", platform::kPathFileAccessError),
             "p: /d/desktop: Path/File access error (error 75): the list is not a regular file or "
             "cannot be written; start the wizard in the folder of the desktop list, or give that "
-            "folder with -C DIR");
+            "folder with -C DIR (\"shortcut-wizard where\" tells which list the window takes)");
   EXPECT_EQ(wizard::ListCheckLine("p", "/d/desktop", platform::kOverflow),
             "p: /d/desktop: Overflow (error 6): start the wizard in the folder of the desktop "
-            "list, or give that folder with -C DIR");
+            "list, or give that folder with -C DIR (\"shortcut-wizard where\" tells which list "
+            "the window takes)");
   EXPECT_EQ(wizard::ForAMessageBox("p: /d/desktop: Path/File access error (error 75): not a "
                                    "regular file; start elsewhere"),
             "p:\n/d/desktop:\nPath/File access error (error 75):\nnot a regular file;\nstart "

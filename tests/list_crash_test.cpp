@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "list_support.h"
+#include "traced_calls.h"
 
 namespace {
 
@@ -19,40 +20,21 @@ using list_test::RunProgram;
 using list_test::TempDir;
 using list_test::WriteBytes;
 
-// One system call of a run: its name, and which call of that name it is (from 1).
-struct Call {
-  std::string name;
-  int occurrence;
-};
-
 // The calls that strace logged, from the first one that opens the list to the close of that
 // descriptor, which lets the lock go: after it the process holds nothing of the list.
-std::vector<Call> CallsOfTheFinish(const std::string& log) {
-  std::istringstream lines(ReadBytes(log).value_or(""));
-  std::map<std::string, int> seen;
-  std::vector<Call> calls;
+std::vector<TracedCall> CallsOfTheFinish(const std::string& log) {
   std::string lock_close;  // the call that ends the Finish, once its open is seen
-  for (std::string line; std::getline(lines, line);) {
-    const size_t open = line.find('(');
-    if (open == std::string::npos || open == 0 ||
-        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != open) {
-      continue;  // a signal, the exit, or the rest of a call
-    }
-    const std::string name = line.substr(0, open);
-    const int occurrence = ++seen[name];
-    const size_t result = line.rfind(" = ");
-    if (lock_close.empty() && line.find("\"desktop\"") != std::string::npos &&
-        result != std::string::npos) {
-      lock_close = "close(" + std::to_string(std::stoi(line.substr(result + 3))) + ")";
-    }
-    if (!lock_close.empty()) {
-      calls.push_back({name, occurrence});
-      if (line.starts_with(lock_close)) {
-        break;
-      }
-    }
-  }
-  return calls;
+  return TracedCalls(
+      log,
+      [&](const std::string& line) {
+        const size_t result = line.rfind(" = ");
+        if (line.find("\"desktop\"") == std::string::npos || result == std::string::npos) {
+          return false;
+        }
+        lock_close = "close(" + std::to_string(std::stoi(line.substr(result + 3))) + ")";
+        return true;
+      },
+      [&](const std::string& line) { return line.starts_with(lock_close); });
 }
 
 // The programs that finish a list: the replay program on the Finish script, and the command that
@@ -107,10 +89,10 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
       WriteBytes(path, test.list);
       ASSERT_EQ(RunProgram(dir.Path(), Traced(program, {"-o", dir.File("calls.log")})), 0) << name;
       ASSERT_TRUE(list_test::ReadsAs(path, test.before + record)) << name;
-      const std::vector<Call> calls = CallsOfTheFinish(dir.File("calls.log"));
+      const std::vector<TracedCall> calls = CallsOfTheFinish(dir.File("calls.log"));
       ASSERT_GE(calls.size(), 10u) << name << ": the Finish's calls were not found";
 
-      for (const Call& call : calls) {
+      for (const TracedCall& call : calls) {
         const std::string where =
             name + ", killed at " + call.name + " #" + std::to_string(call.occurrence);
         WriteBytes(path, test.list);

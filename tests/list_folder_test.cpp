@@ -24,24 +24,11 @@ using list_test::WriteBytes;
 
 const std::string kList = "100,60,\"ICON\",\"NAME\",\"CMD\",0\r\n";
 
-// A home of the test's own, with XDG_CONFIG_HOME unset unless told.
-class OwnHome {
+// A home of the test's own, with its paths as strings.
+class OwnHome : public PrivateHome {
  public:
-  OwnHome() {
-    env_.Set("HOME", home_.Path());
-    env_.Set("XDG_CONFIG_HOME", std::nullopt);
-  }
-  std::string Path() const { return home_.Path(); }
-  std::string File() const { return home_.Path() + "/.config/shortcut-wizard/list-folder"; }
-  void Remember(const std::string& bytes) const {
-    std::filesystem::create_directories(home_.Path() + "/.config/shortcut-wizard");
-    WriteBytes(File(), bytes);
-  }
-  EnvironmentGuard& Env() { return env_; }
-
- private:
-  TempDir home_;
-  EnvironmentGuard env_;
+  std::string Path() const { return Folder().Path().string(); }
+  std::string File() const { return RememberedFile(); }
 };
 
 TEST(RememberedFolderFile, FollowsXdgConfigHomeElseTheHomeFolder) {

@@ -170,6 +170,9 @@ int RunCheckCommand(std::string_view program) {
   const std::string path = ListPath();
   if (check.status == 0) {
     std::cout << CheckSummary(check, path) << '\n' << std::flush;
+  } else if (!check.failed_reading) {
+    // Opening or locking failed: two spellings of the name are named both.
+    std::cerr << ListErrorLine(program, NameTheList(""), check.status) << '\n' << std::flush;
   } else {
     std::cerr << CheckFailure(check, program, path) << std::flush;
   }

@@ -144,9 +144,11 @@ std::string LockWaitLine(std::string_view program, std::string_view list_path) {
   return line.append(", held by another program (at most 10 s)");
 }
 
-int WithListErrorLine(std::string_view program, int status) {
+int WithListErrorLine(std::string_view program, int status, const std::string& origin) {
   if (status != 0) {
-    const std::string line = ListErrorLine(program, NameTheList(""), status) + "\n";
+    ListName list = NameTheList("");
+    list.origin = origin;
+    const std::string line = ListErrorLine(program, list, status) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return status;

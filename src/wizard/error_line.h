@@ -54,8 +54,9 @@ std::string LockWaitLine(std::string_view program, std::string_view list_path);
 // From now on a wait for the list's lock that lasts a second writes LockWaitLine on stderr.
 void SayWhenWaitingForTheLock(const char* program);
 
-// Writes the line for ListPath() to stderr when `status` is a run-time error's number (not 0);
-// returns `status`.
-int WithListErrorLine(std::string_view program, int status);
+// Writes the line for the list in the current directory to stderr when `status` is a run-time
+// error's number (not 0), saying `origin` (how the folder was chosen) when not empty; returns
+// `status`.
+int WithListErrorLine(std::string_view program, int status, const std::string& origin = "");
 
 }  // namespace wizard

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "temp_dir.h"
+
 class EnvironmentGuard {
  public:
   EnvironmentGuard() = default;
@@ -37,4 +39,29 @@ class EnvironmentGuard {
 
  private:
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A home folder of the test's own, for it and the programs it starts, with XDG_CONFIG_HOME unset:
+// nothing is remembered there until the test puts it there.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    env_.Set("HOME", home_.Path().string());
+    env_.Set("XDG_CONFIG_HOME", std::nullopt);
+  }
+  const TempDir& Folder() const { return home_; }
+  // The remembered folder's file in it.
+  std::string RememberedFile() const {
+    return (home_ / ".config/shortcut-wizard/list-folder").string();
+  }
+  // Writes the remembered folder's file, making its folder.
+  void Remember(const std::string& bytes) const {
+    std::filesystem::create_directories(home_ / ".config/shortcut-wizard");
+    home_.Write(".config/shortcut-wizard/list-folder", bytes);
+  }
+  EnvironmentGuard& Env() { return env_; }
+
+ private:
+  TempDir home_;
+  EnvironmentGuard env_;
 };

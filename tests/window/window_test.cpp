@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "environment_guard.h"
 #include "picture.h"
 #include "platform/program_end.h"
 #include "platform/sdl/pointer.h"
@@ -273,6 +274,41 @@ TEST_F(WindowTest, StartedElsewhereWithDashCItAppendsToThatFoldersList) {
   EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
 }
 
+// The list's name has no case: each spelling is the list, found in the folder the window starts
+// in or in the remembered folder when it starts where there is none, and appended to under its
+// own name.
+TEST_F(WindowTest, EachSpellingOfTheListIsFoundHereOrInTheRememberedFolder) {
+  const PrivateHome home;
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test.
+  const XScreen stay(SmallDisplay());
+  for (const bool remembered : {false, true}) {
+    for (const char* spelling : {"desktop", "DESKTOP", "Desktop"}) {
+      SCOPED_TRACE(std::string(spelling) + (remembered ? ", remembered" : ", here"));
+      const TempDir lists;
+      lists.Write(spelling, kList);
+      fs::remove_all(home.Folder() / ".config");
+      StartOptions start;
+      if (remembered) {
+        home.Remember(lists.Path().string() + "\n");
+        start.start_in = home.Folder().Path();
+      }
+      WindowRun run(SmallDisplay(), lists.Path(), start);
+      run.Click(kForwardX, kButtonY);
+      run.Click(kForwardX, kButtonY);
+      run.Click(kForwardX, kButtonY);  // "Finish"
+      EXPECT_EQ(run.WaitForExit(), 0) << lists.Read("stderr");
+      EXPECT_EQ(lists.Read(spelling), kList + "200,160,\"shortcut\",\"\",\"\",0\r\n");
+      for (const fs::directory_entry& entry : fs::directory_iterator(lists.Path())) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        EXPECT_TRUE(name != "desktop" || entry.path().filename() == spelling)
+            << entry.path() << ": another spelling was made";
+      }
+    }
+  }
+}
+
 // On a machine without a sound device the tone is skipped without a word; with one it sounds.
 // Either way nothing of the sound library reaches stderr.
 TEST_F(WindowTest, TheToneOnTheMachinesOwnSoundSetupWritesNothingToStderr) {
@@ -516,8 +552,8 @@ TEST_F(WindowTest, AListRemovedWhileThePagesAreOpenShowsTheReportOverTheScreenAn
   EXPECT_FALSE(fs::exists(folder_.Path() / "desktop")) << "the list was created";
 }
 
-// An empty list passes the look before the first page and ends the run at "Finish" (62); so
-// does a list another program keeps locked (70), after a line that says the wizard waits for it.
+// "Finish" checks the list again: one emptied while the pages are open ends the run there (62);
+// so does one another program keeps locked (70), after a line that says the wizard waits for it.
 // Each ends with the report in the window and its line on stderr.
 TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
   struct Case {
@@ -535,13 +571,15 @@ TEST_F(WindowTest, AtFinishAnEmptyOrLockedListEndsTheRunWithItsLineOnStderr) {
   const XScreen stay(SmallDisplay());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteList(c.list);
+    // The list passes the look before the first page, and changes while the pages are open.
+    WriteList(kList);
     const std::string path = (fs::canonical(folder_.Path()) / "desktop").string();
+    WindowRun run(SmallDisplay(), folder_.Path());
+    WriteList(c.list);
     const int lock = c.locked ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (c.locked) {
       ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     }
-    WindowRun run(SmallDisplay(), folder_.Path());
     run.Click(kForwardX, kButtonY);
     run.Click(kForwardX, kButtonY);
     run.ExpectScreen("the icon page");

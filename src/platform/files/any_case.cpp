@@ -38,12 +38,21 @@ NameLookup FindAnyCase(FileSystem& fs, const std::string& path) {
   if (fs.ReadDirectory(folder.empty() ? "." : folder.c_str(), entries) != 0) {
     return lookup;
   }
+  std::vector<std::string> matches;
+  for (std::string& entry : entries) {
+    if (SameWithoutCase(entry, name)) {
+      matches.push_back(std::move(entry));
+    }
+  }
+  // The exact name alone is opened as it always was, without a look at what it is: its opening
+  // tells that.
+  if (matches.size() == 1 && matches.front() == name) {
+    lookup.present = true;
+    return lookup;
+  }
   std::vector<std::string> regular;
   bool exact_is_odd = false;
-  for (const std::string& entry : entries) {
-    if (!SameWithoutCase(entry, name)) {
-      continue;
-    }
+  for (const std::string& entry : matches) {
     const std::string entry_path = folder + entry;
     struct stat status {};
     const bool exists = RetryOnInterrupt([&] { return fs.Stat(entry_path.c_str(), &status); }) == 0;
