@@ -47,7 +47,9 @@ const char* const kWindowOrder =
     "The window takes the list in DIR with -C; else the one in the current folder, if there is\n"
     "one (a doubled or broken one is told); else the one in the folder remembered with\n"
     "\"shortcut-wizard where --remember\" (kept in $XDG_CONFIG_HOME/shortcut-wizard/list-folder,\n"
-    "~/.config/... when unset); else it says that it found none.";
+    "~/.config/... when unset); else, or when the remembered list is gone or broken, it shows\n"
+    "the page \"Desktop list\" to choose the folder (--choose-list shows it always), which it\n"
+    "then remembers.";
 
 // What the errors that end a run most often mean; each is the exit status.
 const char* const kErrorStatuses =
@@ -171,6 +173,9 @@ int main(int argc, char** argv) {
   CLI::Option* directory_option =
       app.add_option("-C,--directory", directory, "work on DIR/desktop, as if started in DIR")
           ->type_name("DIR");
+  bool choose_list = false;
+  app.add_flag("--choose-list", choose_list,
+               "open the page that chooses the list's folder, even when one is remembered");
   app.footer(WindowHelp());
 
   CLI::App* add = app.add_subcommand("add", "append the record without a window");
@@ -244,7 +249,7 @@ int main(int argc, char** argv) {
   }
   if (!add->parsed() && !check->parsed()) {
     // The window's module says when it waits for the lock, through its own copy of the wizard.
-    return RunWindowFromModule(kProgram, folder_given);
+    return RunWindowFromModule(kProgram, folder_given, choose_list);
   }
   wizard::SayWhenWaitingForTheLock(kProgram);
   if (add->parsed()) {

@@ -9,8 +9,10 @@ extern "C" {
 // the program has changed into -C DIR), the look at the list, the pages, and the end. Returns the
 // exit status, or ends the process by the signal that cancelled the run. `program` names the
 // program in the lines about the list on stderr.
+// `choose_list` not 0 opens the list page first, whatever folder was chosen.
 __attribute__((visibility("default"))) int shortcut_wizard_window(const char* program,
-                                                                  int folder_given) noexcept;
+                                                                  int folder_given,
+                                                                  int choose_list) noexcept;
 
 }  // extern "C"
 

@@ -45,7 +45,7 @@ std::string ModuleIn(std::string program_folder, std::string_view relative,
 
 }  // namespace
 
-int RunWindowFromModule(const char* program, bool folder_given) {
+int RunWindowFromModule(const char* program, bool folder_given, bool choose_list) {
   // Nothing is loaded for a window that could not be shown.
   if (!platform::AnyDisplayNamed()) {
     std::cerr << platform::NoDisplayLine() << '\n';
@@ -91,5 +91,5 @@ int RunWindowFromModule(const char* program, bool folder_given) {
   if (entry == nullptr) {
     return CannotOpenTheWindow(program, ::dlerror());
   }
-  return entry(program, folder_given ? 1 : 0);
+  return entry(program, folder_given ? 1 : 0, choose_list ? 1 : 0);
 }

@@ -16,6 +16,7 @@
 #include "window_entry.h"
 #include "wizard/error_line.h"
 #include "wizard/list_folder.h"
+#include "wizard/list_page.h"
 #include "wizard/startup.h"
 
 namespace {
@@ -39,50 +40,38 @@ int TellBeforeThePages(const std::string& line, int status) {
   return box.signal != 0 ? EndBySignal(box.signal) : status;
 }
 
-// No folder given, no list in the current folder, none remembered: the person has to say where
-// the list is.
-int NoListFound(const char* program, const wizard::ListChoice& choice) {
-  std::string line = std::string(program) + ": no desktop list in " + wizard::CurrentFolder() +
-                     " (the current folder), and ";
-  line += choice.remembered_error.empty() ? "no folder is remembered"
-                                          : "no folder is remembered: " + choice.remembered_error;
-  line +=
-      "; start the wizard in the folder of the desktop list, give that folder with -C DIR, "
-      "or remember it with \"shortcut-wizard where --remember -C DIR\"";
-  return TellBeforeThePages(line, platform::kFileNotFound);
+// Remembers the folder the list page chose; a folder that cannot be remembered is said, and the
+// pages go on in it all the same.
+void Remember(const char* program, const std::string& folder) {
+  std::string error;
+  if (wizard::RememberListFolder(folder, error) != 0) {
+    std::cerr << program << ": cannot remember the list's folder: " << error << std::endl;
+  }
 }
 
-}  // namespace
-
-// The pages in the window, after the choice of the list and a look at it: no page is shown for a
-// list that "Finish" could not add to. An exception that escapes ends the process here, as it
-// would have in main.
-int shortcut_wizard_window(const char* program, int folder_given) noexcept {
-  wizard::SayWhenWaitingForTheLock(program);
-  const wizard::ListChoice choice = wizard::ChooseListFolder(folder_given != 0);
-  if (choice.origin == wizard::ListOrigin::kNone) {
-    return NoListFound(program, choice);
-  }
-  // Only a remembered folder is said: the other two are where the person started the program.
-  const std::string origin =
-      choice.origin == wizard::ListOrigin::kRemembered ? wizard::OriginWords(choice) : "";
-  const wizard::FolderCheck check = wizard::CheckListFolder(choice.folder, origin);
-  if (check.status != 0) {
-    return TellBeforeThePages(wizard::BeforeThePagesLine(program, check.words, check.status),
-                              check.status);
-  }
-  if (::chdir(choice.folder.c_str()) != 0) {
-    return TellBeforeThePages(
-        std::string(program) + ": " + choice.folder + " (" + origin + "): " + std::strerror(errno),
-        platform::kFileNotFound);
-  }
+// The pages in the window; the list page first when `offer` is given. Returns the exit status,
+// or ends the process by the signal that cancelled the run. `origin` says where the list's folder
+// came from in an error line.
+int RunPages(const char* program, const wizard::ListPageOffer* offer, const std::string& origin) {
   // The process ends with the run: once the record is in, no signal turns its 0 into 130 or 143.
   wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
   int status = 0;
   int ending_signal = 0;
   {
     platform::sdl::SdlHost host;
-    status = wizard::RunWizard(host);
+    if (offer == nullptr) {
+      status = wizard::RunWizard(host);
+    } else {
+      status = wizard::RunProgram(host, platform::PosixFileSystem(), [&](platform::Machine& m) {
+        wizard::ListPageSequence(m, *offer, [&](const std::string& folder) {
+          wizard::ListFolderVerdict verdict = wizard::CheckFolderForThePage(folder);
+          if (verdict.status == 0) {
+            Remember(program, folder);
+          }
+          return verdict;
+        });
+      });
+    }
     // Ctrl+C or SIGTERM, whether the host ended the run by it or the run had ended already.
     ending_signal =
         host.EndingSignal() != 0 ? host.EndingSignal() : platform::SignalThatEndsTheRun();
@@ -97,4 +86,42 @@ int shortcut_wizard_window(const char* program, int folder_given) noexcept {
     return status;
   }
   return ending_signal != 0 ? EndBySignal(ending_signal) : status;
+}
+
+// The list page first: the search runs before the window opens, since the page offers what it
+// found.
+int RunListPageFirst(const char* program, const std::string& error) {
+  const wizard::ListPageOffer offer{wizard::FoldersWithListsHere(), error};
+  return RunPages(program, &offer, "");
+}
+
+}  // namespace
+
+// The pages in the window, after the choice of the list and a look at it: no page is shown for a
+// list that "Finish" could not add to. An exception that escapes ends the process here, as it
+// would have in main.
+int shortcut_wizard_window(const char* program, int folder_given, int choose_list) noexcept {
+  wizard::SayWhenWaitingForTheLock(program);
+  const wizard::ListChoice choice = wizard::ChooseListFolder(folder_given != 0);
+  if (choose_list != 0 || choice.origin == wizard::ListOrigin::kNone) {
+    return RunListPageFirst(program, choice.remembered_error);
+  }
+  // Only a remembered folder is said: the other two are where the person started the program.
+  const std::string origin =
+      choice.origin == wizard::ListOrigin::kRemembered ? wizard::OriginWords(choice) : "";
+  const wizard::FolderCheck check = wizard::CheckListFolder(choice.folder, origin);
+  if (check.status != 0 && choice.origin == wizard::ListOrigin::kRemembered) {
+    // The remembered list is gone or broken: the page says so and offers the others.
+    return RunListPageFirst(program, wizard::CheckFolderForThePage(choice.folder).words);
+  }
+  if (check.status != 0) {
+    return TellBeforeThePages(wizard::BeforeThePagesLine(program, check.words, check.status),
+                              check.status);
+  }
+  if (::chdir(choice.folder.c_str()) != 0) {
+    return TellBeforeThePages(
+        std::string(program) + ": " + choice.folder + " (" + origin + "): " + std::strerror(errno),
+        platform::kFileNotFound);
+  }
+  return RunPages(program, nullptr, origin);
 }

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script_file.h"
 #include "wizard/error_line.h"
+#include "wizard/list_page.h"
 #include "wizard/startup.h"
 
 using wizard::RunWizard;
@@ -28,6 +29,9 @@ const char* const kFooter =
     "The list is the file \"desktop\" in any case (DESKTOP, Desktop) in the current folder; two\n"
     "spellings are error 75. It must exist: \"Finish\" reads it to its last record and appends\n"
     "one record after it, and never creates it. The remembered folder is the window's alone.\n"
+    "With --list-page the page \"Desktop list\" comes first, offering the lists in the folders\n"
+    "that the emulators configured under HOME mount; page 1 follows in the folder chosen, which\n"
+    "is not remembered.\n"
     "\n"
     "Keys, from \"key\" steps or --stdin-keys, act as in the window: in a field Enter ends the\n"
     "entry and Backspace deletes; outside one Escape ends the wizard without writing.\n"
@@ -55,9 +59,13 @@ int Replay(int argc, char** argv) {
   std::string trace_path;
   std::string script_path;
   bool stdin_keys = false;
+  bool list_page = false;
   app.add_option("--shots", shots_dir, "folder for the pictures: every shot, and final.png");
   app.add_option("--trace", trace_path, "file for the event trace");
   app.add_flag("--stdin-keys", stdin_keys, "take the keys from standard input, one byte a poll");
+  app.add_flag("--list-page", list_page,
+               "show the list page first, offering the lists found under HOME; page 1 follows in "
+               "the folder chosen, which is not remembered");
   app.add_option("SCRIPT", script_path, "the script, one step a line")->required();
   app.set_version_flag("--version", std::string("wizard-replay ") + WIZARD_VERSION,
                        "print the version and exit");
@@ -88,7 +96,8 @@ int Replay(int argc, char** argv) {
         ::access(shots_dir.c_str(), W_OK | X_OK) != 0) {
       return Fail(shots_dir + ": the shot folder cannot be made or is not a writable folder");
     }
-    options.shots_dir = shots_dir;
+    // Absolute: the list page may change the working folder before a shot.
+    options.shots_dir = std::filesystem::absolute(shots_dir).string();
   }
   std::ofstream trace;
   if (!trace_path.empty()) {
@@ -105,7 +114,17 @@ int Replay(int argc, char** argv) {
   wizard::SayWhenWaitingForTheLock("wizard-replay");
   wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
   platform::headless::HeadlessHost host(std::move(steps), options);
-  const int status = wizard::WithListErrorLine("wizard-replay", RunWizard(host));
+  int run_status = 0;
+  if (list_page) {
+    // The search runs before the page is drawn, as the window's does.
+    const wizard::ListPageOffer offer{wizard::FoldersWithListsHere(), ""};
+    run_status = wizard::RunProgram(host, platform::PosixFileSystem(), [&](platform::Machine& m) {
+      wizard::ListPageSequence(m, offer, wizard::CheckFolderForThePage);
+    });
+  } else {
+    run_status = RunWizard(host);
+  }
+  const int status = wizard::WithListErrorLine("wizard-replay", run_status);
   for (const std::string& failure : host.Failures()) {
     std::cerr << "wizard-replay: " << failure << '\n';
   }

@@ -28,16 +28,6 @@ constexpr const char* kFileInConfig = "/shortcut-wizard/list-folder";
 // A path and its line feed; a file much longer than any path is not one a person wrote.
 constexpr size_t kMostBytes = 64 * 1024;
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return home;
-  }
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir
-                                                                                 : "";
-}
-
 std::string Described(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
 }
@@ -88,13 +78,28 @@ void SyncFolder(platform::FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
-std::string RememberedFolderFile() {
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return home;
+  }
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir
+                                                                                 : "";
+}
+
+std::string ConfigurationFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && config[0] == '/') {
-    return std::string(config) + kFileInConfig;
+    return config;
   }
   const std::string home = HomeFolder();
-  return home.empty() ? "" : (home == "/" ? "" : home) + "/.config" + kFileInConfig;
+  return home.empty() ? "" : (home == "/" ? "" : home) + "/.config";
+}
+
+std::string RememberedFolderFile() {
+  const std::string config = ConfigurationFolder();
+  return config.empty() ? "" : config + kFileInConfig;
 }
 
 std::string CurrentFolder() {

@@ -14,6 +14,11 @@ namespace wizard {
 // when HOME is not absolute either.
 std::string RememberedFolderFile();
 
+// The user's home: $HOME when absolute, else the password database's; "" when neither says one.
+std::string HomeFolder();
+// The XDG configuration folder by the rules above: "" when there is no home either.
+std::string ConfigurationFolder();
+
 struct RememberedFolder {
   enum class State {
     kNone,    // nothing remembered: the file is not there

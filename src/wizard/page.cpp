@@ -38,14 +38,18 @@ constexpr int16_t kWindowLeft = 100, kWindowTop = 100, kWindowRight = 450, kWind
 constexpr int16_t kTextX = 110;
 constexpr int16_t kFieldX = 110, kFieldHitHeight = 10;
 constexpr int16_t kSeparatorLeft = 105, kSeparatorRight = 445, kSeparatorY = 280;
-constexpr int16_t kButtonY = 288, kForwardX = 340, kCancelX = 210;
-// The hit rectangles of the buttons stop short of their drawn right edge.
-constexpr int16_t kButtonHitWidth = 95, kButtonHitHeight = 23;
-const std::string kCancelCaption = "Cancel";
+constexpr int16_t kButtonY = kPageButtonY, kForwardX = kPageForwardX, kCancelX = kPageCancelX;
+constexpr int16_t kButtonHitWidth = kPageButtonHitWidth, kButtonHitHeight = kPageButtonHitHeight;
+const std::string kCancelCaption = kPageCancelCaption;
 
 }  // namespace
 
 void DrawPage(Machine& machine, const PageLayout& layout) {
+  DrawPageBody(machine, layout);
+  MouseShow(machine);
+}
+
+void DrawPageBody(Machine& machine, const PageLayout& layout) {
   DrawWindow(machine, kLightGrey, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom,
              layout.title, kWhite);
   for (const PageLine& line : layout.lines) {
@@ -59,7 +63,6 @@ void DrawPage(Machine& machine, const PageLayout& layout) {
   DrawFieldBox(machine, kFieldX, layout.field_y, layout.box_cells);
   DrawButton(machine, kForwardX, kButtonY, kRaised, layout.forward_caption);
   DrawButton(machine, kCancelX, kButtonY, kRaised, kCancelCaption);
-  MouseShow(machine);
 }
 
 void RunPageLoop(Machine& machine, const PageLayout& layout, std::string& target,

@@ -28,8 +28,16 @@ struct PageLayout {
   std::string forward_caption;  // "Next >" or "Finish"
 };
 
+// The buttons' places, the same on every page, and their hit rectangles, which stop short of
+// their drawn right edge.
+inline constexpr int16_t kPageButtonY = 288, kPageForwardX = 340, kPageCancelX = 210;
+inline constexpr int16_t kPageButtonHitWidth = 95, kPageButtonHitHeight = 23;
+inline constexpr const char* kPageCancelCaption = "Cancel";
+
 // Draws the page over whatever is on screen and shows the pointer.
 void DrawPage(platform::Machine& machine, const PageLayout& layout);
+// The same without showing the pointer, for a page that draws more of its own.
+void DrawPageBody(platform::Machine& machine, const PageLayout& layout);
 
 // Polls until Escape, then returns. While the left button is held it tests the field, the forward
 // button and "Cancel" in this order, each against a fresh pointer position: the field runs an

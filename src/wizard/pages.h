@@ -23,6 +23,8 @@ void ApplyDefaultIcon(std::string& icon_path);
 PageLayout CommandLinePageLayout();
 PageLayout NamePageLayout();
 PageLayout IconPageLayout();
+// "Desktop list", shown before page 1 when no list was found: page 1's places.
+PageLayout ListPageLayout();
 // Every page's layout, in the order the wizard shows them: what the benchmarks draw.
 std::vector<PageLayout> PageLayouts();
 

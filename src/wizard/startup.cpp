@@ -1,12 +1,14 @@
 #include "wizard/startup.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "platform/error_numbers.h"
 #include "platform/program_end.h"
 #include "platform/screen/display.h"
 #include "platform/tone.h"
@@ -52,6 +54,18 @@ std::string BuildMouseRoutine() {
 void MainSequence(Machine& machine) {
   machine.shared.mouseRoutine = BuildMouseRoutine();
   platform::SetGraphicsMode(machine);
+  CommandLinePage(machine);
+}
+
+void ListPageSequence(Machine& machine, const ListPageOffer& offer,
+                      const ListFolderChooser& choose) {
+  machine.shared.mouseRoutine = BuildMouseRoutine();
+  platform::SetGraphicsMode(machine);
+  const std::string folder = ListPage(machine, offer, choose);
+  // The folder passed its check a moment ago; one that went since is a path not found.
+  if (::chdir(folder.c_str()) != 0) {
+    platform::RunTimeError(machine, platform::kFileNotFound);
+  }
   CommandLinePage(machine);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/files/file_system.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "wizard/list_page.h"
 
 namespace wizard {
 
@@ -25,5 +26,10 @@ std::string BuildMouseRoutine();
 
 // Builds `mouseRoutine`, switches to the graphics mode and runs the command-line page.
 void MainSequence(platform::Machine& machine);
+
+// The same with the list page first: page 1 follows in the folder the page chose, which becomes
+// the working directory.
+void ListPageSequence(platform::Machine& machine, const ListPageOffer& offer,
+                      const ListFolderChooser& choose);
 
 }  // namespace wizard

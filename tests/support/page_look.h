@@ -19,6 +19,7 @@ using platform::kBlack;
 using platform::kBlue;
 using platform::kDarkGrey;
 using platform::kLightGrey;
+using platform::kRed;
 using platform::kWhite;
 
 struct PageLook {
@@ -60,6 +61,13 @@ inline const PageLook& IconLook() {
   return look;
 }
 
+// "Desktop list": page 1's places, its question where page 1 has its first line.
+inline const PageLook& ListLook() {
+  static const PageLook look{
+      "Desktop list", {{130, "Where is the desktop list?"}}, 180, 38, "Next >"};
+  return look;
+}
+
 // The page as it waits with an empty field, over whatever `screen` held.
 inline void PaintPage(ExpectedScreen& screen, const PageLook& look) {
   // The window (100, 100)-(450, 320), light grey with its title in white.
@@ -85,6 +93,29 @@ inline ExpectedScreen PageScreen(const PageLook& look) {
 inline ExpectedScreen PageScreenWithField(const PageLook& look, const std::string& text) {
   ExpectedScreen screen = PageScreen(look);
   screen.Text(text, 113, look.field_y + 3, kBlack);
+  return screen;
+}
+
+// The last `cells` characters of a text that the font shows as they are.
+inline std::string LastCharacters(const std::string& text, size_t cells) {
+  return text.size() > cells ? text.substr(text.size() - cells) : text;
+}
+
+// The list page as it waits: its rows of text from (110, 200), one every 10 rows, blue (or the
+// one black row that says none was found), and its error line at (110, 160) in red. Each text is
+// given as the page shows it, cut to its last 41 characters.
+inline ExpectedScreen ListPageScreen(const std::vector<std::string>& rows,
+                                     const std::string& error) {
+  ExpectedScreen screen = PageScreen(ListLook());
+  if (rows.empty()) {
+    screen.Text("No list found in the emulators' folders.", 110, 200, kBlack);
+  }
+  for (size_t row = 0; row < rows.size(); ++row) {
+    screen.Text(rows[row], 110, 200 + 10 * static_cast<int>(row), kBlue);
+  }
+  if (!error.empty()) {
+    screen.Text(error, 110, 160, kRed);
+  }
   return screen;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,10 +49,10 @@ struct RunResult {
   }
 };
 
-// Runs the wizard on the script with `folder` as the working directory, so that it reads and
-// appends `folder`/desktop through `fs`.
-inline RunResult RunScript(const std::filesystem::path& folder, const std::string& script,
-                           platform::FileSystem& fs = platform::PosixFileSystem()) {
+// Runs `body` as one run of the program on the script with `folder` as the working directory.
+inline RunResult RunScriptBody(const std::filesystem::path& folder, const std::string& script,
+                               const std::function<void(platform::Machine&)>& body,
+                               platform::FileSystem& fs = platform::PosixFileSystem()) {
   RunResult result;
   std::vector<platform::headless::ScriptStep> steps;
   platform::headless::ScriptError error;
@@ -68,7 +69,7 @@ inline RunResult RunScript(const std::filesystem::path& folder, const std::strin
   platform::headless::HeadlessHost host(std::move(steps), options);
   {
     WorkingDirectory guard(folder.string());
-    result.status = RunWizard(host, fs);
+    result.status = wizard::RunProgram(host, fs, body);
   }
   result.report = report.str();
   if (host.FinalSurface() != nullptr) {
@@ -84,6 +85,13 @@ inline RunResult RunScript(const std::filesystem::path& folder, const std::strin
     result.events.push_back(space == std::string::npos ? line : line.substr(space + 1));
   }
   return result;
+}
+
+// Runs the wizard on the script with `folder` as the working directory, so that it reads and
+// appends `folder`/desktop through `fs`.
+inline RunResult RunScript(const std::filesystem::path& folder, const std::string& script,
+                           platform::FileSystem& fs = platform::PosixFileSystem()) {
+  return RunScriptBody(folder, script, wizard::MainSequence, fs);
 }
 
 }  // namespace wizard_test

@@ -119,7 +119,7 @@ TEST(WindowStartAndEnd, AShellSeesTheSignalThatEndedTheRunAndALoopStops) {
 
 // Started where "Finish" could not add to the list, the program shows no page: a message box
 // and a line on stderr name the list (where a reading broke, its line and column) and what to do,
-// and the status is the error's number. No list anywhere, and nothing remembered, is said as such.
+// and the status is the error's number.
 TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
   const PrivateHome home;
   struct Case {
@@ -129,14 +129,8 @@ TEST(WindowStartAndEnd, AListFinishCouldNotAddToGivesAMessageBoxAndNoPage) {
     int status;
     std::string says;  // after the folder's full path
   };
+  // With no list anywhere and nothing remembered the list page comes instead (window_test.cpp).
   const Case cases[] = {
-      {"no list",
-       {},
-       "",
-       platform::kFileNotFound,
-       " (the current folder), and no folder is remembered; start the wizard in the folder of the "
-       "desktop list, give that folder with -C DIR, or remember it with \"shortcut-wizard where "
-       "--remember -C DIR\""},
       {"a folder named desktop",
        {"+desktop"},
        "",
@@ -224,7 +218,8 @@ TEST(WindowStartAndEnd, ASignalWhileTheBoxIsShownEndsTheProgramAndTheBox) {
   const XScreen stay(SmallDisplay());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDir folder, output;  // no list, nothing remembered: the box
+    const TempDir folder, output;
+    folder.Write("desktop", "");  // an empty list: the box
     const ChildOptions options = OnTheSmallDisplay(folder, output);
     // In a session of its own, so that the whole group can be signalled as a terminal would; the
     // shell says the status when it lives on.

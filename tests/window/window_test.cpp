@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "child_process.h"
@@ -50,9 +51,10 @@ RgbPicture HeadlessPicture(const std::string& script) {
 
 // How a window run starts, when not in the list's folder with the tone written to a file.
 struct StartOptions {
-  std::vector<std::string> args;     // after the program's name
-  std::optional<fs::path> start_in;  // the working folder, when not the list's
-  bool own_sound = false;            // the machine's own sound setup, whatever it is
+  std::vector<std::string> args;           // after the program's name
+  std::optional<fs::path> start_in;        // the working folder, when not the list's
+  bool own_sound = false;                  // the machine's own sound setup, whatever it is
+  std::map<std::string, std::string> env;  // set on top of the test's environment
   // A program that starts the wizard (strace and its options, say); its window is then found by
   // its title, which only the wizard's window has on a display of the test's own.
   std::vector<std::string> wrapper;
@@ -68,6 +70,7 @@ class WindowRun {
     EXPECT_TRUE(x_.Connected()) << "no X display " << display;
     ChildOptions options;
     options.folder = start.start_in.value_or(folder).string();
+    options.env = start.env;
     options.env["DISPLAY"] = display;
     if (start.own_sound) {
       options.unset_env = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"};
@@ -758,6 +761,66 @@ TEST_F(WindowTest, ThePointerIsTheDriverArrowAtTheScreenScaleAndHidesWhileEditin
 }
 
 // The message names what the search for a display went by and points to the headless tool.
+// What wizard-replay --list-page shows after the script, with HOME and XDG_CONFIG_HOME as given.
+RgbPicture HeadlessListPagePicture(const fs::path& home, const fs::path& config,
+                                   const std::string& script) {
+  TempDir folder;
+  folder.Write("script", script);
+  const ReplayResult replay =
+      RunProcess("env", folder.Path(),
+                 {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + config.string(), WIZARD_REPLAY,
+                  "--list-page", "--shots", (folder / "shots").string(), "script"});
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  std::string error;
+  RgbPicture picture = ReadRgbPng((folder / "shots" / "final.png").string(), error);
+  EXPECT_TRUE(error.empty()) << error;
+  return picture;
+}
+
+// A first start in a home with no list in it and nothing remembered, where an emulator mounts a
+// folder holding DESKTOP: the list page offers it; a folder without a list, typed, keeps the page
+// with its error; the row chooses the folder, which is remembered, and the record goes into
+// DESKTOP. The next start from the home goes straight to page 1.
+TEST_F(WindowTest, AFirstStartChoosesTheMountedListAndTheNextStartGoesToPageOne) {
+  // The X server starts afresh when its last client goes, refusing connections for a moment: one
+  // stays for the whole test, across the two starts.
+  const XScreen stay(SmallDisplay());
+  const TempDir home;
+  const TempDir config;
+  fs::create_directories(home / ".dosbox");
+  fs::create_directories(home / "dos/SHELL");
+  home.Write(".dosbox/dosbox.conf", "[autoexec]\nmount c ~/dos\n");
+  home.Write("dos/SHELL/DESKTOP", kList);
+  StartOptions start;
+  start.start_in = home.Path();
+  start.env = {{"HOME", home.Path().string()}, {"XDG_CONFIG_HOME", config.Path().string()}};
+  {
+    WindowRun run(SmallDisplay(), folder_.Path(), start);
+    RgbPicture expected = HeadlessListPagePicture(home.Path(), config.Path(), "");
+    run.ExpectScreen("the list page offering the mounted folder", &expected);
+    run.Click(kFieldX, kCommandFieldY);
+    run.Type("~/dos");
+    run.Key("Return", "enter");
+    run.Click(kForwardX, kButtonY);
+    expected = HeadlessListPagePicture(home.Path(), config.Path(), run.Script());
+    run.ExpectScreen("the error line for a folder without a list", &expected);
+    run.Click(200, 203);  // the first row
+    expected = HeadlessListPagePicture(home.Path(), config.Path(), run.Script());
+    run.ExpectScreen("page 1 after the row", &expected);
+    run.Click(kForwardX, kButtonY);
+    run.Click(kForwardX, kButtonY);
+    run.Click(kForwardX, kButtonY);  // "Finish"
+    ExpectExit(run, 0);
+  }
+  EXPECT_EQ(home.Read("dos/SHELL/DESKTOP"), kList + "200,160,\"shortcut\",\"\",\"\",0\r\n");
+  EXPECT_EQ(config.Read("shortcut-wizard/list-folder"), (home / "dos/SHELL").string() + "\n");
+
+  WindowRun again(SmallDisplay(), folder_.Path(), start);
+  again.ExpectScreen("page 1 at once");
+  again.Click(kCancelX, kButtonY);
+  ExpectExit(again, 0);
+}
+
 TEST(WindowWithoutDisplay, TheModeSwitchFailsWithIllegalFunctionCall) {
   struct Case {
     const char* name;

@@ -25,6 +25,7 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
 enum Colour : int16_t {
   kBlack = 0,
   kBlue = 1,
+  kRed = 4,
   kLightGrey = 7,
   kDarkGrey = 8,
   kWhite = 15,
