@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "command_line_errors.h"
 #include "platform/null_host.h"
 #include "window_loader.h"
 #include "wizard/add_shortcut.h"
@@ -29,7 +28,6 @@ using wizard::TextRefusal;
 
 namespace {
 
-constexpr int kUsageStatus = 2;
 constexpr const char* kProgram = "shortcut-wizard";
 
 const char* const kList =
@@ -106,18 +104,6 @@ std::string CheckHelp() {
          kErrorStatuses;
 }
 
-// The first argument, in the order typed, that the command line did not expect; CLI11's own
-// message lists them last first.
-std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
-  const std::vector<std::string> extras = app.remaining(true);
-  for (int i = 1; i < argc; ++i) {
-    if (std::find(extras.begin(), extras.end(), argv[i]) != extras.end()) {
-      return argv[i];
-    }
-  }
-  return extras.empty() ? "" : extras.front();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,19 +139,15 @@ int main(int argc, char** argv) {
   check->fallthrough();
   check->footer(CheckHelp());
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ExtrasError&) {
-    std::cerr << kProgram << ": unexpected argument \"" << FirstUnexpected(app, argc, argv)
-              << "\"; see " << kProgram << " --help\n";
-    return kUsageStatus;
-  } catch (const CLI::ParseError& error) {
-    // Help and version are successes; every other parse error is a bad command line.
-    return app.exit(error) == 0 ? 0 : kUsageStatus;
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) {
+    return *status;
   }
+  // Every line on stderr begins with this, "shortcut-wizard add" for one error in every mode of
+  // "add"; it outlives the run, as the lock's notice keeps it.
+  static const std::string name = CommandName(app);
 
   if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
-    std::cerr << "shortcut-wizard: " << directory << ": cannot work there: " << std::strerror(errno)
+    std::cerr << name << ": " << directory << ": cannot work there: " << std::strerror(errno)
               << '\n';
     return kUsageStatus;
   }
@@ -174,19 +156,19 @@ int main(int argc, char** argv) {
     // The window's module says when it waits for the lock, through its own copy of the wizard.
     return RunWindowFromModule(kProgram);
   }
-  wizard::SayWhenWaitingForTheLock(kProgram);
+  wizard::SayWhenWaitingForTheLock(name.c_str());
   if (add->parsed()) {
     if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
       const char* const options[] = {"--command", "--name", "--icon"};
-      std::cerr << "shortcut-wizard add: " << options[refusal->field] << ": " << refusal->rule
+      std::cerr << name << ": " << options[refusal->field] << ": " << refusal->rule
                 << ". Nothing was written.\n";
       return kUsageStatus;
     }
     if (rules.once || rules.dry_run) {
-      return wizard::RunAddCommand("shortcut-wizard add", texts, rules);
+      return wizard::RunAddCommand(name, texts, rules);
     }
     platform::NullHost host;
-    return wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
+    return wizard::WithListErrorLine(name, AddShortcut(host, texts));
   }
-  return wizard::RunCheckCommand("shortcut-wizard check");
+  return wizard::RunCheckCommand(name);
 }
