@@ -16,7 +16,9 @@
 #include "wizard/add_shortcut.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
+#include "wizard/list_records.h"
 #include "wizard/pages.h"
+#include "wizard/remove_records.h"
 
 using wizard::AddShortcut;
 using wizard::CheckShortcutTexts;
@@ -56,6 +58,8 @@ std::string WindowHelp() {
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard check -C /srv/desk\n"
+         "  shortcut-wizard list --json -C /srv/desk\n"
+         "  shortcut-wizard remove -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
          "143 after SIGTERM, each of which cancels first; 2 for a bad command line; 5 without a\n"
@@ -75,7 +79,10 @@ std::string AddHelp() {
          "\n"
          "With --once nothing is written when a record already holds the same three texts; a\n"
          "line on stderr names its line, and the status is 0. With --dry-run the record that\n"
-         "would be appended is printed (without its CR LF) and nothing is written. Examples:\n"
+         "would be appended is printed (without its CR LF) and nothing is written. With --json\n"
+         "one JSON object is printed instead: changed (whether the list changed, or for a dry\n"
+         "run would), path (the list's full path) and records (the record added or found, as\n"
+         "list --json prints it). Examples:\n"
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n" +
@@ -101,6 +108,48 @@ std::string CheckHelp() {
          "\n"
          "\n"
          "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
+         kErrorStatuses;
+}
+
+std::string ListHelp() {
+  return std::string(
+             "Prints every record of the list in order, read as \"check\" reads it, under a\n"
+             "shared lock, writing nothing: the line of its first item, then its six items in\n"
+             "columns (control bytes shown as \\r, \\n, \\t or \\xNN). With --json, one JSON "
+             "object\n"
+             "a line, with the keys line, first, second, icon, name, command and last; the texts\n"
+             "are read in the PC's code page 437, control characters escaped. A list that breaks:\n"
+             "the records before the break, then check's report on stderr. Example:\n"
+             "  shortcut-wizard list --json -C /srv/desk\n"
+             "\n") +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
+         kErrorStatuses;
+}
+
+std::string RemoveHelp() {
+  return std::string(
+             "Removes every record that holds the command line, the name and the icon path\n"
+             "given (a missing icon path means \"shortcut\"), compared byte for byte as add "
+             "--once\n"
+             "compares them. The texts are UTF-8, each character the byte of code page 437 that\n"
+             "shows it, so any byte a record may hold can be given; there is no length limit.\n"
+             "Under the lock of \"Finish\", the list is copied without those records beside\n"
+             "itself, flushed, and renamed over the list: a kill leaves it whole, as before or as\n"
+             "after. It keeps its mode, its owner (else nothing is done, status 75), a symbolic\n"
+             "link to it, its end mark and what lies behind it; other hard links keep the old\n"
+             "list. When no record holds the texts, a line on stderr says so and the status is 0.\n"
+             "With --dry-run the records that would go are printed, as list prints them, and\n"
+             "nothing is written. With --json one JSON object: changed, path and the records.\n"
+             "Example:\n"
+             "  shortcut-wizard remove -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
+             "\n") +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 once no record holds the texts; 2 for a bad command line; otherwise\n" +
          kErrorStatuses;
 }
 
@@ -133,11 +182,39 @@ int main(int argc, char** argv) {
                 "append only when no record holds the same command line, name and icon path");
   add->add_flag("--dry-run", rules.dry_run,
                 "print the record that would be appended, and write nothing");
+  add->add_flag("--json", rules.tell_record,
+                "print one JSON object: whether the list changed, its path and the record");
   add->footer(AddHelp());
 
   CLI::App* check = app.add_subcommand("check", "say whether the list reads, and where it breaks");
   check->fallthrough();
   check->footer(CheckHelp());
+
+  CLI::App* list = app.add_subcommand("list", "print every record of the list, and its line");
+  list->fallthrough();
+  bool list_json = false;
+  list->add_flag("--json", list_json, "one JSON object a record, a record a line");
+  list->footer(ListHelp());
+
+  CLI::App* remove = app.add_subcommand("remove", "remove every record that holds the three texts");
+  remove->fallthrough();
+  ShortcutTexts removed_texts;
+  remove->add_option("--command", removed_texts.command_line, "the command line of the record")
+      ->type_name("TEXT")
+      ->required();
+  remove->add_option("--name", removed_texts.shortcut_name, "the name of the record")
+      ->type_name("TEXT")
+      ->required();
+  remove
+      ->add_option("--icon", removed_texts.icon_path,
+                   "the icon path of the record (default \"shortcut\")")
+      ->type_name("TEXT");
+  bool remove_dry_run = false;
+  bool remove_json = false;
+  remove->add_flag("--dry-run", remove_dry_run, "print the records that would go; write nothing");
+  remove->add_flag("--json", remove_json,
+                   "print one JSON object: whether the list changed, its path and the records");
+  remove->footer(RemoveHelp());
 
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) {
     return *status;
@@ -152,7 +229,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
-  if (!add->parsed() && !check->parsed()) {
+  if (!add->parsed() && !check->parsed() && !list->parsed() && !remove->parsed()) {
     // The window's module says when it waits for the lock, through its own copy of the wizard.
     return RunWindowFromModule(kProgram);
   }
@@ -164,11 +241,17 @@ int main(int argc, char** argv) {
                 << ". Nothing was written.\n";
       return kUsageStatus;
     }
-    if (rules.once || rules.dry_run) {
+    if (rules.once || rules.dry_run || rules.tell_record) {
       return wizard::RunAddCommand(name, texts, rules);
     }
     platform::NullHost host;
     return wizard::WithListErrorLine(name, AddShortcut(host, texts));
+  }
+  if (remove->parsed()) {
+    return wizard::RunRemoveCommand(name, removed_texts, remove_dry_run, remove_json);
+  }
+  if (list->parsed()) {
+    return wizard::RunListCommand(name, list_json);
   }
   return wizard::RunCheckCommand(name);
 }

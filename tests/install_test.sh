@@ -65,8 +65,9 @@ for program in shortcut-wizard wizard-replay; do
   # Every option the program takes is described on its page.
   options=$("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   [ "$program" = shortcut-wizard ] &&
-    options+=$'\n'$("$prefix/bin/$program" add --help | grep -o -- '--[a-z][a-z-]*' | sort -u) &&
-    options+=$'\n'$("$prefix/bin/$program" check --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+    for command in add check list remove; do
+      options+=$'\n'$("$prefix/bin/$program" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+    done
   # Read whole first: grep -q stopping early would end a pipe's writer with SIGPIPE.
   text=$(sed 's/\\-/-/g' "$page")
   for option in $options; do

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/files/file_system.h"
 #include "platform/items/item_reader.h"
+#include "wizard/list_reading.h"
 
 namespace wizard {
 
@@ -24,8 +26,17 @@ struct ListCheck {
   platform::ItemReader::Place place;
 };
 
-// Checks "desktop" in the current directory.
-ListCheck CheckList(platform::FileSystem& fs = platform::PosixFileSystem());
+// What a reading that shows the records does with them: `start` at the start of each reading
+// (one that met a change by another program is made again from the first record), then `seen`
+// with every record, each read item by item.
+struct ListVisitor {
+  std::function<void()> start;
+  ExactRecordSeen seen;
+};
+
+// Checks "desktop" in the current directory, showing its records to `visitor` when given.
+ListCheck CheckList(platform::FileSystem& fs = platform::PosixFileSystem(),
+                    const ListVisitor* visitor = nullptr);
 
 // The line for standard output about a readable list at `path`: its records, the last record's
 // first integer and the two integers of the next record.

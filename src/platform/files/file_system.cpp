@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -47,6 +48,18 @@ int FileSystem::Stat(const char* path, struct stat* status) {
 }
 int FileSystem::Close(int fd) {
   return ::close(fd);
+}
+int FileSystem::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileSystem::Fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+int FileSystem::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FileSystem::Unlink(const char* path) {
+  return ::unlink(path);
 }
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};

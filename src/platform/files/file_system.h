@@ -29,6 +29,11 @@ class FileSystem {
   virtual int Fstat(int fd, struct stat* status);
   virtual int Stat(const char* path, struct stat* status);
   virtual int Close(int fd);
+  // For a file replaced by a new copy of it.
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);
