@@ -40,6 +40,15 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The program and its arguments as a shell line, to say which case failed.
+std::string CommandLineOf(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = program;
+  for (const std::string& arg : args) {
+    line += " " + arg;
+  }
+  return line;
+}
+
 // The stderr line for an error on the list in `folder`, with its line break.
 std::string ListLine(const TempDir& folder, int error,
                      const std::string& program = "shortcut-wizard add") {
@@ -109,11 +118,7 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
       {WIZARD_REPLAY, {"--frobnicate", "script"}, 2, {}, {"--frobnicate"}},
   };
   for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& arg : c.args) {
-      line += " " + arg;
-    }
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(CommandLineOf(c.program, c.args));
     const TempDir folder;
     const ReplayResult result = RunProcess(c.program, folder.Path(), c.args);
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -169,6 +174,13 @@ TEST_F(CommandLine, MistakesOnTheCommandLineAreOneLineInTheProgramsWords) {
       {WIZARD_APP,
        {"check", "--once"},
        "shortcut-wizard check: unexpected argument \"--once\"; see shortcut-wizard check --help\n"},
+      // The other commands, through the same parser.
+      {WIZARD_APP,
+       {"remove", "--command", "A", "--name", "N", "--name", "M"},
+       "shortcut-wizard remove: --name: given twice\n"},
+      {WIZARD_APP,
+       {"list", "--jsn"},
+       "shortcut-wizard list: unexpected argument \"--jsn\"; see shortcut-wizard list --help\n"},
       {WIZARD_REPLAY, {}, "wizard-replay: SCRIPT is required; see wizard-replay --help\n"},
       {WIZARD_REPLAY,
        {"script", "--shots"},
@@ -181,11 +193,7 @@ TEST_F(CommandLine, MistakesOnTheCommandLineAreOneLineInTheProgramsWords) {
        "wizard-replay: unexpected argument \"-x\"; see wizard-replay --help\n"},
   };
   for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& arg : c.args) {
-      line += " " + arg;
-    }
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(CommandLineOf(c.program, c.args));
     const TempDir folder;
     folder.Write("desktop", kList);
     const ReplayResult result = RunProcess(c.program, folder.Path(), c.args);
