@@ -35,8 +35,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A full-screen wizard of three pages that appends one shortcut record to the"
   "desktop list file of a DOS-style desktop shell, in an SDL2 window, or headless"
   "from a script with wizard-replay."
-  "'shortcut-wizard add' appends a record from the command line (--once,"
-  "--dry-run) and 'shortcut-wizard check' tells where a damaged list breaks."
+  "From the command line 'shortcut-wizard add' and 'remove' change the list,"
+  "'list' prints it and 'check' tells where a damaged list breaks."
   "The Ansible module desktop_shortcut manages a record on many machines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # shortcut-wizard_VERSION_ARCH.deb
