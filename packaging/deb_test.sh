@@ -92,6 +92,19 @@ grep -q "already holds this shortcut" "$work/once" || fail "add --once appended 
 records=$(($(wc -l <"$source/demo/desktop") + 2))
 summary=$("$wizard" check -C "$work/list") || fail "the installed check ended with status $?"
 grep -q ": $records records; " <<<"$summary" || fail "check says: $summary"
+# Ansible finds the installed module without being told where, and it runs the installed program.
+ansible_note="ansible-core is not installed: the Ansible module was not tried"
+if command -v ansible >/dev/null; then
+  export LC_ALL=C.UTF-8 ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp
+  env -u ANSIBLE_LIBRARY ansible-doc -t module desktop_shortcut >"$work/doc" 2>&1 ||
+    fail "ansible-doc does not find the installed desktop_shortcut: $(cat "$work/doc")"
+  env -u ANSIBLE_LIBRARY ansible localhost -i localhost, -c local -m desktop_shortcut \
+    -a "folder=$work/list command=ANSIBLE.EXE name=Ansible" >"$work/ansible.log" 2>&1 ||
+    fail "the installed desktop_shortcut failed: $(cat "$work/ansible.log")"
+  tail -n 1 "$work/list/desktop" | grep -q '"Ansible","ANSIBLE.EXE",0' ||
+    fail "the installed desktop_shortcut appended: $(tail -n 1 "$work/list/desktop")"
+  ansible_note="the Ansible module, found where it was installed, works"
+fi
 # The window loads its module and the installed SDL2, and gets as far as looking for a display.
 status=0
 (cd "$work/list" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$wizard" 2>"$work/window") ||
@@ -104,4 +117,4 @@ status=0
 "$wizard" check -C "$work/list" 2>/dev/null || status=$?
 [ "$status" -eq 62 ] || fail "check on a list that ends inside a record ended with $status"
 echo "deb_test: the installed add, add --once, check, wizard-replay and the window's module work;" \
-  "the package is removed"
+  "$ansible_note; the package is removed"
