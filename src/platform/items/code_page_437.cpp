@@ -39,7 +39,22 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
+// The upper half's characters encoded once.
+struct UpperHalfUtf8 {
+  UpperHalfUtf8() {
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+      AppendUtf8(encoded[i], kUpperHalf[i]);
+    }
+  }
+  std::array<std::string, 128> encoded;
+};
+
 }  // namespace
+
+std::string_view Utf8OfUpperByte(unsigned char byte) {
+  static const UpperHalfUtf8 table;
+  return table.encoded[byte & 0x7F];
+}
 
 std::string Utf8FromCodePage437(std::string_view bytes) {
   std::string text;

@@ -12,6 +12,9 @@ namespace platform {
 // escape or show), each byte above 127 becomes the character it shows.
 std::string Utf8FromCodePage437(std::string_view bytes);
 
+// The character that byte 128 to 255 shows, in UTF-8 (two or three bytes).
+std::string_view Utf8OfUpperByte(unsigned char byte);
+
 // UTF-8 text as the bytes that show it: characters 0 to 127 as themselves, the others through the
 // same table. Nothing when the text is no valid UTF-8 or holds a character the code page lacks.
 std::optional<std::string> CodePage437FromUtf8(std::string_view text);
