@@ -56,6 +56,15 @@ std::string_view Utf8OfUpperByte(unsigned char byte) {
   return table.encoded[byte & 0x7F];
 }
 
+std::optional<uint8_t> CodePage437UpperByteOf(char32_t character) {
+  for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+    if (kUpperHalf[i] == character) {
+      return static_cast<uint8_t>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
+
 std::string Utf8FromCodePage437(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
@@ -103,14 +112,11 @@ std::optional<std::string> CodePage437FromUtf8(std::string_view text) {
       character = (character << 6) | (next & 0x3F);
     }
     i += length;
-    size_t code = 0;
-    while (code < kUpperHalf.size() && kUpperHalf[code] != character) {
-      ++code;
-    }
-    if (code == kUpperHalf.size()) {
+    const std::optional<uint8_t> code = CodePage437UpperByteOf(character);
+    if (!code) {
       return std::nullopt;  // an overlong ASCII character falls here too
     }
-    bytes += static_cast<char>(0x80 + code);
+    bytes += static_cast<char>(*code);
   }
   return bytes;
 }
