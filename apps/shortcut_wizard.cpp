@@ -153,6 +153,18 @@ std::string RemoveHelp() {
          kErrorStatuses;
 }
 
+// --command, --name and --icon, the texts that name a shortcut.
+void AddTextOptions(CLI::App* command, ShortcutTexts& texts) {
+  command->add_option("--command", texts.command_line, "the command line of the item")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--name", texts.shortcut_name, "the name of the shortcut")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
+      ->type_name("TEXT");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,14 +181,7 @@ int main(int argc, char** argv) {
   CLI::App* add = app.add_subcommand("add", "append the record without a window");
   add->fallthrough();  // -C after "add" too
   ShortcutTexts texts;
-  add->add_option("--command", texts.command_line, "the command line of the item")
-      ->type_name("TEXT")
-      ->required();
-  add->add_option("--name", texts.shortcut_name, "the name of the shortcut")
-      ->type_name("TEXT")
-      ->required();
-  add->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
-      ->type_name("TEXT");
+  AddTextOptions(add, texts);
   wizard::FinishRules rules;
   add->add_flag("--once", rules.once,
                 "append only when no record holds the same command line, name and icon path");
@@ -199,16 +204,7 @@ int main(int argc, char** argv) {
   CLI::App* remove = app.add_subcommand("remove", "remove every record that holds the three texts");
   remove->fallthrough();
   ShortcutTexts removed_texts;
-  remove->add_option("--command", removed_texts.command_line, "the command line of the record")
-      ->type_name("TEXT")
-      ->required();
-  remove->add_option("--name", removed_texts.shortcut_name, "the name of the record")
-      ->type_name("TEXT")
-      ->required();
-  remove
-      ->add_option("--icon", removed_texts.icon_path,
-                   "the icon path of the record (default \"shortcut\")")
-      ->type_name("TEXT");
+  AddTextOptions(remove, removed_texts);
   bool remove_dry_run = false;
   bool remove_json = false;
   remove->add_flag("--dry-run", remove_dry_run, "print the records that would go; write nothing");

@@ -112,8 +112,11 @@ TEST(RemoveRecords, ADryRunOrAListWithoutTheRecordIsNotWritten) {
 // Open for writing names the copy).
 class FailingFileSystem : public platform::FileSystem {
  public:
-  enum Call { kCreate, kWrite, kFsync, kFchmod, kRename, kReread };
-  FailingFileSystem(Call call, int error) : call_(call), error_(error) {}
+  enum Call { kCreate, kCopy, kWrite, kFsync, kFchmod, kRename, kReread };
+  // `in_kernel`: whether the file system copies inside the kernel; else the copy goes through
+  // reads and writes.
+  FailingFileSystem(Call call, int error, bool in_kernel)
+      : call_(call), error_(error), in_kernel_(in_kernel) {}
 
   int Open(const char* path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && Fails(kCreate)) {
@@ -126,6 +129,15 @@ class FailingFileSystem : public platform::FileSystem {
   }
   ssize_t Pread(int fd, void* buffer, size_t count, off_t offset) override {
     return copying_ && Fails(kReread) ? -1 : FileSystem::Pread(fd, buffer, count, offset);
+  }
+  ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                        size_t count) override {
+    if (!in_kernel_) {
+      errno = EXDEV;
+      return -1;
+    }
+    return Fails(kCopy) ? -1
+                        : FileSystem::CopyFileRange(fd_in, offset_in, fd_out, offset_out, count);
   }
   int Fsync(int fd) override { return Fails(kFsync) ? -1 : FileSystem::Fsync(fd); }
   int Fchmod(int fd, mode_t mode) override {
@@ -147,6 +159,7 @@ class FailingFileSystem : public platform::FileSystem {
   }
   Call call_;
   int error_;
+  bool in_kernel_;
   bool failed_ = false;
   bool copying_ = false;
 };
@@ -157,11 +170,15 @@ TEST(RemoveRecords, AFailingCallLeavesTheOldListAndNoCopy) {
     FailingFileSystem::Call call;
     int error;
     int status;
+    bool in_kernel = true;
   } cases[] = {
       {"the copy cannot be made", FailingFileSystem::kCreate, EACCES,
        platform::kPathFileAccessError},
-      {"the disk is full", FailingFileSystem::kWrite, ENOSPC, platform::kDiskFull},
-      {"a read of the list fails", FailingFileSystem::kReread, EIO, platform::kDeviceIoError},
+      {"the disk is full", FailingFileSystem::kCopy, ENOSPC, platform::kDiskFull},
+      {"the disk is full, copied through writes", FailingFileSystem::kWrite, ENOSPC,
+       platform::kDiskFull, false},
+      {"a read of the list fails", FailingFileSystem::kReread, EIO, platform::kDeviceIoError,
+       false},
       {"the copy cannot be flushed", FailingFileSystem::kFsync, EIO, platform::kDeviceIoError},
       {"the mode cannot be given", FailingFileSystem::kFchmod, EPERM,
        platform::kPathFileAccessError},
@@ -172,7 +189,7 @@ TEST(RemoveRecords, AFailingCallLeavesTheOldListAndNoCopy) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     WriteBytes(dir.File("desktop"), kList);
-    FailingFileSystem fs(c.call, c.error);
+    FailingFileSystem fs(c.call, c.error, c.in_kernel);
     const RemoveRun run = RemoveIn(dir, fs);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(ReadBytes(dir.File("desktop")), kList);
@@ -216,21 +233,29 @@ TEST(RemoveRecords, ACopyThatAKilledRunLeftIsReplaced) {
   EXPECT_FALSE(CopyLeft(dir));
 }
 
-// Another program writes the list, without the lock, right before the first write of the copy:
+// Another program writes the list, without the lock, right before the copy's first bytes:
 // after remove's reading, before its last look.
 class WritingAtTheCopy : public platform::FileSystem {
  public:
   explicit WritingAtTheCopy(std::function<void()> write) : write_(std::move(write)) {}
   ssize_t Write(int fd, const void* buffer, size_t count) override {
+    WriteOnce();
+    return FileSystem::Write(fd, buffer, count);
+  }
+  ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                        size_t count) override {
+    WriteOnce();
+    return FileSystem::CopyFileRange(fd_in, offset_in, fd_out, offset_out, count);
+  }
+
+ private:
+  void WriteOnce() {
     if (write_) {
       std::function<void()> once = std::move(write_);
       write_ = nullptr;
       once();
     }
-    return FileSystem::Write(fd, buffer, count);
   }
-
- private:
   std::function<void()> write_;
 };
 

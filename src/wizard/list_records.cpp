@@ -88,16 +88,39 @@ std::string RecordColumns(const ListedRecord& listed) {
 }
 
 int RunListCommand(std::string_view program, bool json) {
-  // The records are kept until the reading is over: one that meets a change by another program
-  // starts again, and nothing may have been printed twice.
+  // Written out a block at a time. A reading that meets a change by another program starts
+  // again from the first record: that change is a record being appended, or a list replaced
+  // under its name while the open one reads on unchanged, so the records already written out
+  // are the same and are not written twice.
+  constexpr size_t kBlockBytes = 64 * 1024;
   std::string out;
+  uint64_t written = 0;  // records written out
+  uint64_t seen = 0;     // records of this reading
   ListVisitor visitor;
-  visitor.start = [&] { out = json ? "" : RecordColumnTitles() + "\n"; };
-  visitor.seen = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
-    const ListedRecord listed{first_item.line, record};
-    out += json ? RecordJson(listed) : RecordColumns(listed);
-    out += '\n';
+  visitor.start = [&] {
+    out.clear();
+    seen = 0;
+    if (!json && written == 0) {
+      out = RecordColumnTitles() + "\n";
+    }
   };
+  visitor.seen = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
+    if (++seen <= written) {
+      return;
+    }
+    if (json) {
+      AppendRecordJson(out, first_item.line, record);
+    } else {
+      out += RecordColumns(ListedRecord{first_item.line, record});
+    }
+    out += '\n';
+    if (out.size() >= kBlockBytes) {
+      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+      written = seen;
+    }
+  };
+  out.reserve(kBlockBytes * 2);
   const ListCheck check = CheckList(platform::PosixFileSystem(), &visitor);
   std::cout << out << std::flush;
   if (check.status != 0) {

@@ -23,6 +23,8 @@ std::string JsonString(std::string_view bytes);
 
 // {"line":3,"first":300,"second":260,"icon":"shortcut","name":"Editor","command":"C:\\E.EXE","last":0}
 std::string RecordJson(const ListedRecord& listed);
+// The same for `record` at `line`, appended to `json`.
+void AppendRecordJson(std::string& json, uint64_t line, const ListRecord& record);
 
 // What a command that may change the list did (the path, a file name, is kept as it is):
 // {"changed":true,"path":"...","records":[...]}.

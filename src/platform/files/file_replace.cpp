@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -49,8 +50,26 @@ int WriteAll(FileSystem& fs, int fd, const char* bytes, size_t count) {
   return 0;
 }
 
-// Copies the bytes of `from` in [begin, end) to the end of `to`.
-int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, char* buffer) {
+// Copies the bytes of `from` in [begin, end) to the end of `to`, inside the kernel where the
+// file system can (`in_kernel` goes false for good where it cannot), else through `buffer`.
+int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, char* buffer,
+              bool& in_kernel) {
+  while (begin < end && in_kernel) {
+    auto offset = static_cast<off_t>(begin);
+    const ssize_t copied = RetryOnInterrupt([&] {
+      return fs.CopyFileRange(from, &offset, to, nullptr, static_cast<size_t>(end - begin));
+    });
+    if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF)) {
+      in_kernel = false;  // nothing was copied: the loop below does it
+    } else if (copied < 0) {
+      return errno;
+    } else if (copied == 0) {
+      return EIO;  // shorter than it was when it was read: the guard would fail all the same
+    } else {
+      begin += static_cast<uint64_t>(copied);
+    }
+  }
   while (begin < end) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, end - begin));
     const ssize_t got =
@@ -59,7 +78,7 @@ int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, ch
       return errno;
     }
     if (got == 0) {
-      return EIO;  // shorter than it was when it was read: the guard would fail all the same
+      return EIO;
     }
     if (const int error = WriteAll(fs, to, buffer, static_cast<size_t>(got))) {
       return error;
@@ -84,15 +103,17 @@ int FillCopy(FileSystem& fs, int source, int copy, const struct stat& status,
     return errno;
   }
   const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+  bool in_kernel = true;
   uint64_t kept_from = 0;
   const auto size = static_cast<uint64_t>(status.st_size);
   for (const ByteRange& cut : cuts) {
-    if (const int error = CopyRange(fs, source, copy, kept_from, cut.begin, buffer.get())) {
+    if (const int error =
+            CopyRange(fs, source, copy, kept_from, cut.begin, buffer.get(), in_kernel)) {
       return error;
     }
     kept_from = cut.end;
   }
-  if (const int error = CopyRange(fs, source, copy, kept_from, size, buffer.get())) {
+  if (const int error = CopyRange(fs, source, copy, kept_from, size, buffer.get(), in_kernel)) {
     return error;
   }
   return RetryOnInterrupt([&] { return fs.Fsync(copy); }) == 0 ? 0 : errno;

@@ -61,6 +61,10 @@ int FileSystem::Rename(const char* from, const char* to) {
 int FileSystem::Unlink(const char* path) {
   return ::unlink(path);
 }
+ssize_t FileSystem::CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                                  size_t count) {
+  return ::copy_file_range(fd_in, offset_in, fd_out, offset_out, count, 0);
+}
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

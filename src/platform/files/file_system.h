@@ -34,6 +34,8 @@ class FileSystem {
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                                size_t count);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);

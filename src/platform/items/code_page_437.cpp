@@ -39,7 +39,31 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
+// The upper half's characters encoded once.
+struct UpperHalfUtf8 {
+  UpperHalfUtf8() {
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+      AppendUtf8(encoded[i], kUpperHalf[i]);
+    }
+  }
+  std::array<std::string, 128> encoded;
+};
+
 }  // namespace
+
+std::string_view Utf8OfUpperByte(unsigned char byte) {
+  static const UpperHalfUtf8 table;
+  return table.encoded[byte & 0x7F];
+}
+
+std::optional<uint8_t> CodePage437UpperByteOf(char32_t character) {
+  for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+    if (kUpperHalf[i] == character) {
+      return static_cast<uint8_t>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
 
 std::string Utf8FromCodePage437(std::string_view bytes) {
   std::string text;
@@ -88,14 +112,11 @@ std::optional<std::string> CodePage437FromUtf8(std::string_view text) {
       character = (character << 6) | (next & 0x3F);
     }
     i += length;
-    size_t code = 0;
-    while (code < kUpperHalf.size() && kUpperHalf[code] != character) {
-      ++code;
-    }
-    if (code == kUpperHalf.size()) {
+    const std::optional<uint8_t> code = CodePage437UpperByteOf(character);
+    if (!code) {
       return std::nullopt;  // an overlong ASCII character falls here too
     }
-    bytes += static_cast<char>(0x80 + code);
+    bytes += static_cast<char>(*code);
   }
   return bytes;
 }
