@@ -5,21 +5,22 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "command_line_errors.h"
 #include "command_output.h"
 #include "platform/null_host.h"
 #include "window_loader.h"
 #include "wizard/add_shortcut.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
+#include "wizard/list_records.h"
 #include "wizard/pages.h"
+#include "wizard/remove_records.h"
 #include "wizard/where_command.h"
 
 using wizard::AddShortcut;
@@ -32,7 +33,6 @@ using wizard::TextRefusal;
 
 namespace {
 
-constexpr int kUsageStatus = 2;
 constexpr const char* kProgram = "shortcut-wizard";
 
 const char* const kList =
@@ -72,6 +72,8 @@ std::string WindowHelp() {
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard check -C /srv/desk\n"
+         "  shortcut-wizard list --json -C /srv/desk\n"
+         "  shortcut-wizard remove -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard where --remember -C /srv/desk\n"
          "\n"
          "Exit status: 0 after Finish, Cancel, Escape or a closed window; 130 after Ctrl+C and\n"
@@ -96,7 +98,10 @@ std::string AddHelp() {
          "line on stderr names its line, and the status is 0. With --dry-run the record that\n"
          "would be appended is printed (without its CR LF) and nothing is written; the list is\n"
          "opened for reading and writing as add opens it, so the status is add's (75 on a list\n"
-         "you may read but not write, 70 on a read-only file system). Examples:\n"
+         "you may read but not write, 70 on a read-only file system). With --json one JSON\n"
+         "object is printed instead: changed (whether the list changed, or for a dry run would),\n"
+         "path (the list's full path) and records (the record added or found, as list --json\n"
+         "prints it). Examples:\n"
          "  shortcut-wizard add --once -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
          "  shortcut-wizard add --dry-run --command 'C:\\EDIT.EXE' --name Editor\n"
          "\n" +
@@ -148,16 +153,58 @@ std::string CheckHelp() {
          kErrorStatuses;
 }
 
-// The first argument, in the order typed, that the command line did not expect; CLI11's own
-// message lists them last first.
-std::string FirstUnexpected(const CLI::App& app, int argc, char** argv) {
-  const std::vector<std::string> extras = app.remaining(true);
-  for (int i = 1; i < argc; ++i) {
-    if (std::find(extras.begin(), extras.end(), argv[i]) != extras.end()) {
-      return argv[i];
-    }
-  }
-  return extras.empty() ? "" : extras.front();
+std::string ListHelp() {
+  return std::string(
+             "Prints every record of the list in order, read as \"check\" reads it, under a\n"
+             "shared lock, writing nothing: the line of its first item, then its six items in\n"
+             "columns (control bytes shown as \\r, \\n, \\t or \\xNN). With --json, one JSON "
+             "object\n"
+             "a line, with the keys line, first, second, icon, name, command and last; the texts\n"
+             "are read in the PC's code page 437, control characters escaped. A list that breaks:\n"
+             "the records before the break, then check's report on stderr. Example:\n"
+             "  shortcut-wizard list --json -C /srv/desk\n"
+             "\n") +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 for a list that reads; 2 for a bad command line; otherwise\n" +
+         kErrorStatuses;
+}
+
+std::string RemoveHelp() {
+  return std::string(
+             "Removes every record that holds the command line, the name and the icon path\n"
+             "given (a missing icon path means \"shortcut\"), compared byte for byte as add "
+             "--once\n"
+             "compares them. The texts are UTF-8, each character the byte of code page 437 that\n"
+             "shows it, so any byte a record may hold can be given; there is no length limit.\n"
+             "Under the lock of \"Finish\", the list is copied without those records beside\n"
+             "itself, flushed, and renamed over the list: a kill leaves it whole, as before or as\n"
+             "after. It keeps its mode, its owner (else nothing is done, status 75), a symbolic\n"
+             "link to it, its end mark and what lies behind it; other hard links keep the old\n"
+             "list. When no record holds the texts, a line on stderr says so and the status is 0.\n"
+             "With --dry-run the records that would go are printed, as list prints them, and\n"
+             "nothing is written. With --json one JSON object: changed, path and the records.\n"
+             "Example:\n"
+             "  shortcut-wizard remove -C /srv/desk --command 'C:\\EDIT.EXE' --name Editor\n"
+             "\n") +
+         kList +
+         "\n"
+         "\n"
+         "Exit status: 0 once no record holds the texts; 2 for a bad command line; otherwise\n" +
+         kErrorStatuses;
+}
+
+// --command, --name and --icon, the texts that name a shortcut.
+void AddTextOptions(CLI::App* command, ShortcutTexts& texts) {
+  command->add_option("--command", texts.command_line, "the command line of the item")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--name", texts.shortcut_name, "the name of the shortcut")
+      ->type_name("TEXT")
+      ->required();
+  command->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
+      ->type_name("TEXT");
 }
 
 }  // namespace
@@ -181,19 +228,14 @@ int main(int argc, char** argv) {
   CLI::App* add = app.add_subcommand("add", "append the record without a window");
   add->fallthrough();  // -C after "add" too
   ShortcutTexts texts;
-  add->add_option("--command", texts.command_line, "the command line of the item")
-      ->type_name("TEXT")
-      ->required();
-  add->add_option("--name", texts.shortcut_name, "the name of the shortcut")
-      ->type_name("TEXT")
-      ->required();
-  add->add_option("--icon", texts.icon_path, "the path of its icon (default \"shortcut\")")
-      ->type_name("TEXT");
+  AddTextOptions(add, texts);
   wizard::FinishRules rules;
   add->add_flag("--once", rules.once,
                 "append only when no record holds the same command line, name and icon path");
   add->add_flag("--dry-run", rules.dry_run,
                 "print the record that would be appended, and write nothing");
+  add->add_flag("--json", rules.tell_record,
+                "print one JSON object: whether the list changed, its path and the record");
   add->footer(AddHelp());
 
   CLI::App* check = app.add_subcommand("check", "say whether the list reads, and where it breaks");
@@ -210,27 +252,41 @@ int main(int argc, char** argv) {
   where->add_flag("--forget", forget, "forget the remembered folder")->excludes(remember_option);
   where->footer(WhereHelp());
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ExtrasError&) {
-    std::cerr << kProgram << ": unexpected argument \"" << FirstUnexpected(app, argc, argv)
-              << "\"; see " << kProgram << " --help\n";
-    return kUsageStatus;
-  } catch (const CLI::ParseError& error) {
-    // Help and version are successes; every other parse error is a bad command line.
-    return output.Finish(kProgram, app.exit(error) == 0 ? 0 : kUsageStatus, false);
+  CLI::App* list = app.add_subcommand("list", "print every record of the list, and its line");
+  list->fallthrough();
+  bool list_json = false;
+  list->add_flag("--json", list_json, "one JSON object a record, a record a line");
+  list->footer(ListHelp());
+
+  CLI::App* remove = app.add_subcommand("remove", "remove every record that holds the three texts");
+  remove->fallthrough();
+  ShortcutTexts removed_texts;
+  AddTextOptions(remove, removed_texts);
+  bool remove_dry_run = false;
+  bool remove_json = false;
+  remove->add_flag("--dry-run", remove_dry_run, "print the records that would go; write nothing");
+  remove->add_flag("--json", remove_json,
+                   "print one JSON object: whether the list changed, its path and the records");
+  remove->footer(RemoveHelp());
+
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) {
+    // Help and version are answers on standard output, checked as the commands' are.
+    return output.Finish(kProgram, *status, false);
   }
+  // Every line on stderr begins with this, "shortcut-wizard add" for one error in every mode of
+  // "add"; it outlives the run, as the lock's notice keeps it.
+  static const std::string name = CommandName(app);
 
   if (directory_option->count() > 0 && ::chdir(directory.c_str()) != 0) {
     if (errno == EACCES) {
       // A folder the user may not enter holds a list that a Finish could not open either.
-      const std::filesystem::path list = std::filesystem::absolute(directory) / "desktop";
-      std::cerr << wizard::ListErrorLine(kProgram, list.lexically_normal().string(),
+      const std::filesystem::path list_path = std::filesystem::absolute(directory) / "desktop";
+      std::cerr << wizard::ListErrorLine(name, list_path.lexically_normal().string(),
                                          platform::kPathFileAccessError)
                 << '\n';
       return platform::kPathFileAccessError;
     }
-    std::cerr << "shortcut-wizard: " << directory << ": cannot work there: " << std::strerror(errno)
+    std::cerr << name << ": " << directory << ": cannot work there: " << std::strerror(errno)
               << '\n';
     return kUsageStatus;
   }
@@ -238,24 +294,23 @@ int main(int argc, char** argv) {
   const bool folder_given = directory_option->count() > 0;
   if (where->parsed()) {
     if (forget && folder_given) {
-      std::cerr << kProgram << " where: --forget takes no -C DIR; see " << kProgram
-                << " where --help\n";
+      std::cerr << name << ": --forget takes no -C DIR; see " << name << " --help\n";
       return kUsageStatus;
     }
     const wizard::WhereAction action = remember ? wizard::WhereAction::kRemember
                                        : forget ? wizard::WhereAction::kForget
                                                 : wizard::WhereAction::kTell;
-    return wizard::RunWhereCommand("shortcut-wizard where", folder_given, action);
+    return wizard::RunWhereCommand(name, folder_given, action);
   }
-  if (!add->parsed() && !check->parsed()) {
+  if (!add->parsed() && !check->parsed() && !list->parsed() && !remove->parsed()) {
     // The window's module says when it waits for the lock, through its own copy of the wizard.
     return RunWindowFromModule(kProgram, folder_given, choose_list);
   }
-  wizard::SayWhenWaitingForTheLock(kProgram);
+  wizard::SayWhenWaitingForTheLock(name.c_str());
   if (add->parsed()) {
     if (const std::optional<TextRefusal> refusal = CheckShortcutTexts(texts)) {
       const char* const options[] = {"--command", "--name", "--icon"};
-      std::cerr << "shortcut-wizard add: " << options[refusal->field] << ": " << refusal->rule
+      std::cerr << name << ": " << options[refusal->field] << ": " << refusal->rule
                 << ". Nothing was written.\n";
       return kUsageStatus;
     }
@@ -263,17 +318,23 @@ int main(int argc, char** argv) {
     // status that a retrying script would take for a failure.
     wizard::NoSignalEndsTheProgramOnceTheRecordIsIn();
     int status = 0;
-    if (rules.once || rules.dry_run) {
+    if (rules.once || rules.dry_run || rules.tell_record) {
       status =
-          output.Finish("shortcut-wizard add",
-                        wizard::RunAddCommand("shortcut-wizard add", texts, rules), !rules.dry_run);
+          output.Finish(name.c_str(), wizard::RunAddCommand(name, texts, rules), !rules.dry_run);
     } else {
       platform::NullHost host;
-      status = wizard::WithListErrorLine(kProgram, AddShortcut(host, texts));
+      status = wizard::WithListErrorLine(name, AddShortcut(host, texts));
     }
-    wizard::SayWhenASignalCameAfterTheRecord("shortcut-wizard add");
+    wizard::SayWhenASignalCameAfterTheRecord(name.c_str());
     return status;
   }
-  return output.Finish("shortcut-wizard check", wizard::RunCheckCommand("shortcut-wizard check"),
-                       false);
+  if (remove->parsed()) {
+    return output.Finish(name.c_str(),
+                         wizard::RunRemoveCommand(name, removed_texts, remove_dry_run, remove_json),
+                         !remove_dry_run);
+  }
+  if (list->parsed()) {
+    return output.Finish(name.c_str(), wizard::RunListCommand(name, list_json), false);
+  }
+  return output.Finish(name.c_str(), wizard::RunCheckCommand(name), false);
 }

@@ -1,15 +1,20 @@
-// wizard-replay: runs the wizard headless in the current directory, driven by a script.
+// wizard-replay: runs the wizard headless in the current directory, or in the one -C names,
+// driven by a script.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
 
+#include "command_line_errors.h"
 #include "platform/error_numbers.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script_file.h"
@@ -23,12 +28,14 @@ namespace {
 
 // A bad command line or script, a shot that cannot be saved, a trace that cannot be written, or
 // a program stuck after the script.
-constexpr int kFailStatus = 2;
+constexpr int kFailStatus = kUsageStatus;
 
 const char* const kFooter =
-    "The list is the file \"desktop\" in any case (DESKTOP, Desktop) in the current folder; two\n"
-    "spellings are error 75. It must exist: \"Finish\" reads it to its last record and appends\n"
-    "one record after it, and never creates it. The remembered folder is the window's alone.\n"
+    "The list is the file \"desktop\" in any case (DESKTOP, Desktop) in the current folder, or\n"
+    "in DIR with -C; two spellings are error 75. It must exist: \"Finish\" reads it to its last\n"
+    "record and appends one record after it, and never creates it. The remembered folder is the\n"
+    "window's alone. SCRIPT, --shots and --trace are named from the folder the tool was started\n"
+    "in; a SCRIPT of \"-\" is read from standard input, which --stdin-keys then cannot have.\n"
     "With --list-page the page \"Desktop list\" comes first, offering the lists in the folders\n"
     "that the emulators configured under HOME mount; page 1 follows in the folder chosen, which\n"
     "is not remembered.\n"
@@ -47,6 +54,19 @@ const char* const kFooter =
     "read and write the list or not a regular file. The report goes to stdout, and one line on\n"
     "stderr names the list and the error.";
 
+// The folder of -C, open until the tool ends.
+struct Folder {
+  int fd = -1;
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
+
 int Fail(const std::string& message) {
   std::cerr << "wizard-replay: " << message << '\n';
   return kFailStatus;
@@ -58,28 +78,45 @@ int Replay(int argc, char** argv) {
   std::string shots_dir;
   std::string trace_path;
   std::string script_path;
+  std::string directory;
   bool stdin_keys = false;
   bool list_page = false;
-  app.add_option("--shots", shots_dir, "folder for the pictures: every shot, and final.png");
-  app.add_option("--trace", trace_path, "file for the event trace");
+  app.add_option("--shots", shots_dir, "folder for the pictures: every shot, and final.png")
+      ->type_name("DIR");
+  app.add_option("--trace", trace_path, "file for the event trace")->type_name("FILE");
   app.add_flag("--stdin-keys", stdin_keys, "take the keys from standard input, one byte a poll");
   app.add_flag("--list-page", list_page,
                "show the list page first, offering the lists found under HOME; page 1 follows in "
                "the folder chosen, which is not remembered");
-  app.add_option("SCRIPT", script_path, "the script, one step a line")->required();
+  CLI::Option* directory_option =
+      app.add_option("-C,--directory", directory, "run on DIR/desktop, as if started in DIR")
+          ->type_name("DIR");
+  app.add_option("SCRIPT", script_path, "the script, one step a line; - for standard input")
+      ->required();
   app.set_version_flag("--version", std::string("wizard-replay ") + WIZARD_VERSION,
                        "print the version and exit");
   app.footer(kFooter);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    // Help and version are successes; every other parse error is a bad command line.
-    return app.exit(error) == 0 ? 0 : kFailStatus;
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) {
+    return *status;
   }
 
+  // The folder is looked at first, so that a wrong one leaves no trace file or shot folder behind,
+  // and entered last, once every name given has been opened from here.
+  Folder folder;
+  if (directory_option->count() > 0) {
+    folder.fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0) {
+      return Fail(directory + ": cannot work there: " + std::strerror(errno));
+    }
+  }
+  const bool script_on_stdin = script_path == "-";
+  if (script_on_stdin && stdin_keys) {
+    return Fail("the script (-) and the keys of --stdin-keys cannot both come from standard input");
+  }
   platform::headless::PackedSteps steps;
   platform::headless::ScriptError error;
-  if (!platform::headless::ReadScriptFile(script_path, steps, error)) {
+  if (!(script_on_stdin ? platform::headless::ReadScript(STDIN_FILENO, steps, error)
+                        : platform::headless::ReadScriptFile(script_path, steps, error))) {
     if (error.line == 0) {
       return Fail(script_path + ": cannot read the script: " + error.reason);
     }
@@ -107,6 +144,15 @@ int Replay(int argc, char** argv) {
     }
     options.trace = &trace;
     options.trace_name = trace_path;
+  }
+  // The shots are written after the move into -C's folder: their folder is named from here.
+  if (folder.fd >= 0) {
+    if (options.shots_dir) {
+      options.shots_dir = std::filesystem::absolute(*options.shots_dir).string();
+    }
+    if (::fchdir(folder.fd) != 0) {
+      return Fail(directory + ": cannot work there: " + std::strerror(errno));
+    }
   }
   options.stdin_keys = stdin_keys;
   options.skip_idle_passes = true;

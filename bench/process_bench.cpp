@@ -1,7 +1,8 @@
 // The whole-process figures, each run started with posix_spawn and timed from the spawn to the
 // end of its wait: "Finish" on a long and a short list beside `wc -l` of the long one (with the
-// peak memory of each Finish from wait4), "add --once" (of a record not there) and "check" on the
-// long list beside the same `wc -l`, and the replay's start-up beside /bin/true. Each
+// peak memory of each Finish from wait4), "add --once" (of a record not there), "check" and
+// "list --json" on the long list beside the same `wc -l`, "remove" of its middle record beside a
+// flushed copy of it, and the replay's start-up beside /bin/true. Each
 // iteration's time is the median of several runs, so that a run that waited for the processor
 // while other work took it moves the figure no more than any other run; the two programs of a
 // ratio run in turns, so that both see the same machine.
@@ -301,6 +302,60 @@ void BM_AddOnceLongList(benchmark::State& state) {
 void BM_CheckLongList(benchmark::State& state) {
   LongListCommand(state, {WIZARD_APP, "check"}, false);
 }
+
+void BM_ListJsonLongList(benchmark::State& state) {
+  // Every record read item by item and printed, into /dev/null.
+  LongListCommand(state, {WIZARD_APP, "list", "--json"}, false);
+}
+
+// Removing the record in the middle of the long list, and its reference, copying the list with
+// dd and flushing the copy: each run writes the list again (untimed, flushed), then runs the two
+// in turns, one of them timed, so that both see the same machine and the same cached list.
+void RemoveOrCopy(benchmark::State& state, bool time_remove) {
+  const fs::path dir = options.work / "long";
+  const std::string record = Record(options.records / 2);
+  // Its texts, from the record's own quotes: "ICON","NAME","COMMAND".
+  std::vector<std::string> texts;
+  for (size_t open = record.find('"'); open != std::string::npos;
+       open = record.find('"', record.find('"', open + 1) + 1)) {
+    texts.push_back(record.substr(open + 1, record.find('"', open + 1) - open - 1));
+  }
+  const std::vector<std::string> remove = {WIZARD_APP, "remove",    "--icon",    texts.at(0),
+                                           "--name",   texts.at(1), "--command", texts.at(2)};
+  const std::vector<std::string> copy = {"/usr/bin/dd", "if=desktop", "of=copy", "bs=1M",
+                                         "conv=fsync"};
+  std::string failure;
+  for (auto _ : state) {
+    const double seconds = MedianSeconds(Samples(3), [&] {
+      const off_t size = MakeList(dir, options.records);
+      const Finished copied = Run(copy, dir);
+      const Finished removed = Run(remove, dir);
+      std::error_code error;
+      const auto length = fs::file_size(dir / "desktop", error);
+      fs::remove(dir / "copy", error);
+      if (copied.status != 0) {
+        failure = "dd failed";
+      } else if (removed.status != 0 || length + record.size() != static_cast<uintmax_t>(size)) {
+        failure = "remove did not take the record out (exit status " +
+                  std::to_string(removed.status) + ")";
+      }
+      return !failure.empty() ? -1.0 : time_remove ? removed.seconds : copied.seconds;
+    });
+    if (seconds < 0) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_RemoveMiddleLongList(benchmark::State& state) {
+  RemoveOrCopy(state, true);
+}
+
+void BM_CopyAndFlush(benchmark::State& state) {
+  RemoveOrCopy(state, false);
+}
 #endif
 
 void BM_FinishShortList(benchmark::State& state) {
@@ -449,8 +504,10 @@ int main(int argc, char** argv) {
       "Times whole processes from spawn to exit, each iteration the median of several runs: "
       "BM_FinishLongList and BM_FinishShortList run \"Finish\" through wizard-replay on a long "
       "and a 10-record list (with the peak memory of each, max_rss_kb), BM_WcLines runs wc -l on "
-      "the long list, BM_AddOnceLongList and BM_CheckLongList run shortcut-wizard \"add --once\" "
-      "and \"check\" on it, BM_StartReplay starts wizard-replay up to its first page and "
+      "the long list, BM_AddOnceLongList, BM_CheckLongList and BM_ListJsonLongList run "
+      "shortcut-wizard \"add --once\", \"check\" and \"list --json\" on it, "
+      "BM_RemoveMiddleLongList removes its middle record and BM_CopyAndFlush copies it with dd "
+      "conv=fsync, BM_StartReplay starts wizard-replay up to its first page and "
       "BM_StartTrue starts /bin/true. BM_ReplayOneStep, BM_ReplayTypeLine (10 MB into a field), "
       "BM_ReplayShortSteps (--script-mb) and BM_ReplayLongWaits (12 KB of wait 100000) run "
       "wizard-replay on a script to its end, with its peak memory (max_rss_kb) and processor time "
@@ -492,6 +549,15 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_CheckLongList", BM_CheckLongList)
       ->UseManualTime()
       ->Iterations(count(2));
+  benchmark::RegisterBenchmark("BM_ListJsonLongList", BM_ListJsonLongList)
+      ->UseManualTime()
+      ->Iterations(count(2));
+  benchmark::RegisterBenchmark("BM_RemoveMiddleLongList", BM_RemoveMiddleLongList)
+      ->UseManualTime()
+      ->Iterations(count(1));
+  benchmark::RegisterBenchmark("BM_CopyAndFlush", BM_CopyAndFlush)
+      ->UseManualTime()
+      ->Iterations(count(1));
 #endif
   benchmark::RegisterBenchmark("BM_FinishShortList", BM_FinishShortList)
       ->UseManualTime()

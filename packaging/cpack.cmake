@@ -1,5 +1,6 @@
 # The Debian package that `cpack -G DEB` makes in the build folder: what `cmake --install` puts in
-# place (both programs, their manual pages, the desktop entry and its icon), installed under /usr,
+# place (both programs, their manual pages, the desktop entry and its icon, the copyright file, the
+# changelog and the Ansible module), installed under /usr,
 # named shortcut-wizard_VERSION_ARCH.deb. The libraries the programs link come from
 # dpkg-shlibdeps; libpng, which wizard-replay loads only when it takes a picture, is named by
 # hand, as no tool sees a library that is opened at run time.
@@ -27,13 +28,16 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME shortcut-wizard)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Shortcut wizard maintainers <shortcut-wizard@localhost>")
+set(CPACK_PACKAGE_CONTACT "${WIZARD_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "add one shortcut to a DOS-style desktop list")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A full-screen wizard of three pages that appends one shortcut record to the desktop list \
-file of a DOS-style desktop shell, in an SDL2 window, or headless from a script with \
-wizard-replay. 'shortcut-wizard add' appends a record from the command line (--once, \
---dry-run) and 'shortcut-wizard check' tells where a damaged list breaks.")
+# The lines as they stand in the control file, none longer than 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A full-screen wizard of three pages that appends one shortcut record to the"
+  "desktop list file of a DOS-style desktop shell, in an SDL2 window, or headless"
+  "from a script with wizard-replay."
+  "From the command line 'shortcut-wizard add' and 'remove' change the list,"
+  "'list' prints it and 'check' tells where a damaged list breaks."
+  "The Ansible module desktop_shortcut manages a record on many machines.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # shortcut-wizard_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build folder with cpack, checks its files and its Depends with
-# dpkg-deb, and, as root, installs it with apt-get, runs the installed programs on a scratch list
+# dpkg-deb and the whole package with lintian, and, as root, installs it with apt-get, runs the installed programs on a scratch list
 # and removes it again. cpack and dpkg-shlibdeps come with cmake and build-essential (dpkg-dev).
 # Usage: deb_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -22,14 +22,15 @@ rm -f "$deb"
 [ -f "$deb" ] || fail "cpack made no ${deb##*/}"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-# The window's module, in its folder under the library folder the build was configured with.
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
-module=/usr/$libdir/shortcut-wizard/shortcut-wizard-window.so
-for file in ./usr/bin/shortcut-wizard ./usr/bin/wizard-replay ".$module" \
-  ./usr/share/man/man1/shortcut-wizard.1 ./usr/share/man/man1/wizard-replay.1 \
+# The window's module, in a folder of its own under a library folder.
+module=$(grep -E '^\./usr/lib/(.*/)?shortcut-wizard/shortcut-wizard-window\.so$' <<<"$contents") ||
+  fail "the package holds no shortcut-wizard/shortcut-wizard-window.so under /usr/lib"
+doc=./usr/share/doc/shortcut-wizard
+for file in ./usr/bin/shortcut-wizard ./usr/bin/wizard-replay "$module" \
+  ./usr/share/man/man1/shortcut-wizard.1.gz ./usr/share/man/man1/wizard-replay.1.gz \
   ./usr/share/applications/shortcut-wizard.desktop \
-  ./usr/share/icons/hicolor/48x48/apps/shortcut-wizard.png; do
+  ./usr/share/icons/hicolor/48x48/apps/shortcut-wizard.png "$doc/copyright" "$doc/changelog.gz" \
+  ./usr/share/ansible/plugins/modules/desktop_shortcut.py; do
   grep -qx -- "$file" <<<"$contents" || fail "the package holds no $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -38,8 +39,20 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libsdl2-2.0-0 libpng16-16; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# A private module needs no ldconfig: the package has no maintainer scripts at all.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+for script in postinst postrm triggers; do
+  ! grep -qx "./$script" <<<"$control" || fail "the package has a $script"
+done
+# Debian's own check of a package, every error and warning a failure.
+command -v lintian >/dev/null || fail "lintian is missing (the package lintian)"
+lintian --fail-on error,warning "$deb" >"$build/lintian.log" 2>&1 || {
+  cat "$build/lintian.log" >&2
+  fail "lintian finds fault with ${deb##*/}"
+}
 echo "deb_test: ${deb##*/} holds both programs, the window's module, their pages, the entry and" \
-  "the icon; Depends: $depends"
+  "the icon, the copyright file, the changelog and the Ansible module; lintian is content;" \
+  "Depends: $depends"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb_test: not root: the package is not installed and tried (run as root to do so)"
@@ -79,6 +92,19 @@ grep -q "already holds this shortcut" "$work/once" || fail "add --once appended 
 records=$(($(wc -l <"$source/demo/desktop") + 2))
 summary=$("$wizard" check -C "$work/list") || fail "the installed check ended with status $?"
 grep -q ": $records records; " <<<"$summary" || fail "check says: $summary"
+# Ansible finds the installed module without being told where, and it runs the installed program.
+ansible_note="ansible-core is not installed: the Ansible module was not tried"
+if command -v ansible >/dev/null; then
+  export LC_ALL=C.UTF-8 ANSIBLE_HOME=$work/ansible ANSIBLE_LOCAL_TEMP=$work/ansible/tmp
+  env -u ANSIBLE_LIBRARY ansible-doc -t module desktop_shortcut >"$work/doc" 2>&1 ||
+    fail "ansible-doc does not find the installed desktop_shortcut: $(cat "$work/doc")"
+  env -u ANSIBLE_LIBRARY ansible localhost -i localhost, -c local -m desktop_shortcut \
+    -a "folder=$work/list command=ANSIBLE.EXE name=Ansible" >"$work/ansible.log" 2>&1 ||
+    fail "the installed desktop_shortcut failed: $(cat "$work/ansible.log")"
+  tail -n 1 "$work/list/desktop" | grep -q '"Ansible","ANSIBLE.EXE",0' ||
+    fail "the installed desktop_shortcut appended: $(tail -n 1 "$work/list/desktop")"
+  ansible_note="the Ansible module, found where it was installed, works"
+fi
 # The window loads its module and the installed SDL2, and gets as far as looking for a display.
 status=0
 (cd "$work/list" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$wizard" 2>"$work/window") ||
@@ -91,4 +117,4 @@ status=0
 "$wizard" check -C "$work/list" 2>/dev/null || status=$?
 [ "$status" -eq 62 ] || fail "check on a list that ends inside a record ended with $status"
 echo "deb_test: the installed add, add --once, check, wizard-replay and the window's module work;" \
-  "the package is removed"
+  "$ansible_note; the package is removed"

@@ -15,6 +15,8 @@ TEST_PACKAGES=(
   strace                        # the crash tests, which end the replay at each system call
   desktop-file-utils            # the install test's check of the desktop entry
   xclip                         # the window test that pastes through the real clipboard
+  lintian                       # the package test's check of the Debian package
+  ansible-core                  # the Ansible module's playbook test
 )
 
 # ensure_packages [runtime]: every package, or with "runtime" only the run-time set.

@@ -27,10 +27,26 @@ for file in bin/shortcut-wizard bin/wizard-replay; do
 done
 entry=$prefix/share/applications/shortcut-wizard.desktop
 icon=$prefix/share/icons/hicolor/48x48/apps/shortcut-wizard.png
-for file in "$entry" "$icon" "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1 \
-  "$prefix/$module"; do
+doc=$prefix/share/doc/shortcut-wizard
+for file in "$entry" "$icon" "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1.gz \
+  "$prefix/$module" "$doc/copyright" "$doc/changelog.gz" \
+  "$prefix/share/ansible/plugins/modules/desktop_shortcut.py"; do
   [ -f "$file" ] || fail "${file#"$prefix/"} was not installed"
 done
+
+# The pages and the changelog are compressed as Debian's tools do it: no name and no time in the
+# header, so that two builds give the same bytes. The pages are read from plain copies below.
+mkdir "$work/man"
+for file in "$prefix"/share/man/man1/{shortcut-wizard,wizard-replay}.1.gz "$doc/changelog.gz"; do
+  # Byte 3 holds the flags (bit 3: a name follows), bytes 4-7 the time.
+  [ "$(od -An -tx1 -j3 -N5 "$file" | tr -d ' \n')" = 0000000000 ] ||
+    fail "${file#"$prefix/"} has a name or a time in its gzip header"
+done
+for program in shortcut-wizard wizard-replay; do
+  gzip -dc "$prefix/share/man/man1/$program.1.gz" >"$work/man/$program.1"
+done
+gzip -dc "$doc/changelog.gz" | head -n 1 | grep -qx "shortcut-wizard ($version) unstable; urgency=medium" ||
+  fail "the changelog's first entry is not for $version"
 
 # A PNG whose header says 48 by 48.
 [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the icon is no PNG"
@@ -46,13 +62,14 @@ grep -q '^Comment=.*home folder' "$entry" || fail "the desktop entry's comment n
 
 for program in shortcut-wizard wizard-replay; do
   [ "$("$prefix/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
-  page=$prefix/share/man/man1/$program.1
+  page=$work/man/$program.1
   grep -q "^\.TH .* \"$program $version\"" "$page" || fail "$program.1 does not carry the version"
   # Every option the program takes is described on its page.
   options=$("$prefix/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   [ "$program" = shortcut-wizard ] &&
-    options+=$'\n'$("$prefix/bin/$program" add --help | grep -o -- '--[a-z][a-z-]*' | sort -u) &&
-    options+=$'\n'$("$prefix/bin/$program" check --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+    for command in add check list remove; do
+      options+=$'\n'$("$prefix/bin/$program" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+    done
   # Read whole first: grep -q stopping early would end a pipe's writer with SIGPIPE.
   text=$(sed 's/\\-/-/g' "$page")
   for option in $options; do
@@ -70,7 +87,7 @@ last=$(tail -n 1 "$work/run/desktop")
   fail "the demo appended: $last"
 [ -f "$work/run/shots/page-3-icon.png" ] || fail "the demo took no pictures"
 # The replay's manual page example runs as written, in a shell, with the installed programs.
-page=$prefix/share/man/man1/wizard-replay.1
+page=$work/man/wizard-replay.1
 example=$(sed -n '/^\.SH EXAMPLES/,/^\.SH/p' "$page" | sed -n '/^\.nf/,/^\.fi/{/^\.[nf][fi]$/d;p;}' |
   sed -n '1,/^tail /p' | sed 's/\\-/-/g; s/\\e/\\/g')
 printed=$(cd "$work" && TMPDIR=$work PATH=$prefix/bin:$PATH bash -euo pipefail -c "$example") ||
@@ -84,7 +101,7 @@ grep -q '^200,160,"shortcut","Editor","EDIT.COM",0$' "$page" ||
 
 # The exit statuses the pages give for the lock, a read-only file system and no permission.
 for program in shortcut-wizard wizard-replay; do
-  page=$prefix/share/man/man1/$program.1
+  page=$work/man/$program.1
   text=$(sed 's/\\-/-/g' "$page" | tr '\n' ' ')
   for phrase in "70 the list locked by another program for 10 seconds or a read-only file system" \
     "75 no permission to read and write the list or not a regular file"; do

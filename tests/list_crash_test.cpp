@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 
 using list_test::Call;
 using list_test::Program;
+using list_test::ReadBytes;
 using list_test::RunProgram;
 using list_test::TempDir;
 using list_test::Traced;
@@ -70,5 +72,54 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
     }
   }
 }
+
+#ifdef WIZARD_APP
+// A remove writes a copy of the list and renames it over the list: killed at any call, the list
+// is the old one or the new one, byte for byte, and the next remove leaves the new one and no copy.
+TEST(ListCrash, AKillAtAnySystemCallOfARemoveLeavesTheOldListOrTheNewOne) {
+  const std::string keep = "100,60,\"K\",\"Keep\",\"KEEP\",0\r\n";
+  const std::string goes = "200,160,\"ICON\",\"NAME\",\"CMD\",0\r\n";
+  const struct {
+    const char* name;
+    std::string list;
+    std::string after;
+  } lists[] = {
+      {"in the middle", keep + goes + keep, keep + keep},
+      {"last, without a line end", keep + goes.substr(0, goes.size() - 2), keep},
+      {"before an end mark with a record behind it", keep + goes + "\x1A" + goes,
+       keep + "\x1A" + goes},
+  };
+  const Program remove = {
+      "remove", {WIZARD_APP, "remove", "--command", "CMD", "--name", "NAME", "--icon", "ICON"}};
+  for (const auto& test : lists) {
+    const TempDir dir;
+    const std::string path = dir.File("desktop");
+    const std::string copy = dir.File(".desktop.removing");
+    WriteBytes(path, test.list);
+    ASSERT_EQ(RunProgram(dir.Path(), Traced(remove, {"-o", dir.File("calls.log")})), 0)
+        << test.name;
+    ASSERT_EQ(ReadBytes(path), test.after) << test.name;
+    const std::vector<Call> calls = list_test::CallsFromTheListsOpen(dir.File("calls.log"), false);
+    ASSERT_GE(calls.size(), 10u) << test.name << ": the remove's calls were not found";
+
+    for (const Call& call : calls) {
+      const std::string where = std::string(test.name) + ", killed at " + call.name + " #" +
+                                std::to_string(call.occurrence);
+      WriteBytes(path, test.list);
+      const std::string inject =
+          "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.occurrence);
+      ASSERT_EQ(RunProgram(dir.Path(), Traced(remove, {"-o", "/dev/null", "-e", inject})),
+                128 + SIGKILL)
+          << where;
+      const std::optional<std::string> killed = ReadBytes(path);
+      EXPECT_TRUE(killed == test.list || killed == test.after) << where;
+
+      EXPECT_EQ(RunProgram(dir.Path(), remove.command), 0) << where;
+      EXPECT_EQ(ReadBytes(path), test.after) << where;
+      EXPECT_FALSE(ReadBytes(copy).has_value()) << where << ": a copy was left behind";
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -87,7 +87,10 @@ TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
   const Case cases[] = {
       {"no script", {"--shots", "@/out"}, "", "SCRIPT is required"},
       {"unknown option", {"--bogus", "--shots", "@/out", "@/script"}, "", "--bogus"},
-      {"two scripts", {"--shots", "@/out", "@/script", "@/script"}, "", "not expected"},
+      {"two scripts",
+       {"--shots", "@/out", "@/script", "@/script"},
+       "",
+       "wizard-replay: unexpected argument \"@/script\""},
       {"missing script", {"--shots", "@/out", "@/nothing"}, "", "@/nothing: cannot read"},
       {"script is a folder", {"--shots", "@/out", "@/out"}, "", "@/out: cannot read"},
       {"shot folder is a file", {"--shots", "@/script", "@/script"}, "", "@/script: the shot"},
@@ -148,6 +151,82 @@ TEST(ReplayTool, RefusesBadInvocationsWithStatus2BeforeTheWizardStarts) {
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(std::filesystem::exists(files / "out" / "final.png"));  // no run took place
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
+}
+
+// -C runs on the list of another folder while the script, the shots and the trace are named from
+// where the tool started; "-" reads the script from standard input, which --stdin-keys then cannot
+// also have. Names are relative to the start, so a tool that moved first would look in the list's
+// folder and miss them.
+TEST(ReplayTool, RunsOnTheListOfDashCWithTheOtherNamesFromWhereItStarted) {
+  // The command line "EDIT" typed on the first page, then "Next >", "Next >", "Finish".
+  const std::string script =
+      "click 120 185\ntype EDIT\nkey Enter\nclick 350 295\nclick 350 295\nclick 350 295\n";
+  const std::string list = "100,60,\"shortcut\",\"Old\",\"OLD\",0\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // LIST stands for the list's folder
+    bool script_on_stdin;
+    int status;
+    const char* err;  // exactly; LIST as above
+  };
+  const Case cases[] = {
+      {"a script file",
+       {"-C", "LIST", "--shots", "shots", "--trace", "trace", "script"},
+       false,
+       0,
+       ""},
+      {"the script on standard input",
+       {"--shots", "shots", "--trace", "trace", "--directory", "LIST", "-"},
+       true,
+       0,
+       ""},
+      {"the script and the keys both on standard input",
+       {"-C", "LIST", "--stdin-keys", "--trace", "trace", "-"},
+       true,
+       2,
+       "wizard-replay: the script (-) and the keys of --stdin-keys cannot both come from standard "
+       "input\n"},
+      {"a folder that is not there",
+       {"-C", "LIST/none", "--trace", "trace", "script"},
+       false,
+       2,
+       "wizard-replay: LIST/none: cannot work there: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir start, lists;
+    lists.Write("desktop", list);
+    if (!c.script_on_stdin) {
+      start.Write("script", script);
+    }
+    auto with_list = [&](std::string text) {
+      if (const size_t at = text.find("LIST"); at != std::string::npos) {
+        text.replace(at, 4, lists.Path().string());
+      }
+      return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(with_list(arg));
+    }
+    const ReplayResult result = RunReplay(start.Path(), args, c.script_on_stdin ? script : "");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, with_list(c.err));
+    if (c.status == 0) {
+      EXPECT_EQ(lists.Read("desktop"), list + "200,160,\"shortcut\",\"\",\"EDIT\",0\r\n");
+      EXPECT_TRUE(std::filesystem::is_regular_file(start / "shots" / "final.png"));
+      EXPECT_EQ(LastLine(start.Read("trace")).substr(LastLine(start.Read("trace")).find(' ')),
+                " end normal\n");
+    } else {
+      // Refused before anything was opened or made.
+      EXPECT_EQ(lists.Read("desktop"), list);
+      EXPECT_FALSE(std::filesystem::exists(start / "trace"));
+    }
+    // Nothing but the list in its folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lists.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
   }
 }
 

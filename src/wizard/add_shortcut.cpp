@@ -85,11 +85,15 @@ int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const Fi
   if (status != 0) {
     return status;
   }
+  if (rules.tell_record) {
+    std::cout << ChangeJson(outcome.held_at_line == 0, ListPath(), {outcome.listed}) << '\n'
+              << std::flush;
+  }
   if (outcome.held_at_line != 0) {
     std::cerr << program << ": " << ListPath() << ": line " << outcome.held_at_line
               << " already holds this shortcut; nothing was written\n"
               << std::flush;
-  } else if (rules.dry_run) {
+  } else if (rules.dry_run && !rules.tell_record) {
     std::cout << outcome.record << '\n' << std::flush;
   }
   return 0;

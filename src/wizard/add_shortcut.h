@@ -38,9 +38,10 @@ int AddShortcut(platform::Host& host, const ShortcutTexts& texts,
 int AddShortcut(platform::Host& host, const ShortcutTexts& texts, const FinishRules& rules,
                 FinishOutcome& outcome, platform::FileSystem& fs = platform::PosixFileSystem());
 
-// "add --once" and "add --dry-run" as a command: the record that would be appended on standard
-// output (dry run), the record already there or a run-time error as one line on standard error.
-// Returns the exit status.
+// "add --once", "add --dry-run" and "add --json" as a command: the record that would be appended
+// on standard output (dry run), or with `tell_record` one JSON object saying whether the list
+// changed (or would) and the record added or found; the record already there or a run-time error
+// as one line on standard error. Returns the exit status.
 int RunAddCommand(std::string_view program, const ShortcutTexts& texts, const FinishRules& rules);
 
 }  // namespace wizard

@@ -15,6 +15,7 @@
 #include "wizard/list_access.h"
 #include "wizard/list_reading.h"
 #include "wizard/startup.h"
+#include "wizard/visible_bytes.h"
 
 namespace wizard {
 
@@ -32,26 +33,6 @@ constexpr uint64_t kBytesShown = 76;
 const char* const kItemKinds[kRecordItems] = {"its first integer", "its second integer",
                                               "its icon path",     "its name",
                                               "its command line",  "its last integer"};
-
-// A byte as a terminal shows it harmlessly: printable ASCII as it is, the rest escaped.
-std::string Visible(unsigned char byte) {
-  switch (byte) {
-    case '\r':
-      return "\\r";
-    case '\n':
-      return "\\n";
-    case '\t':
-      return "\\t";
-    default:
-      break;
-  }
-  if (byte >= 32 && byte < 127) {
-    return std::string(1, static_cast<char>(byte));
-  }
-  char escaped[8];
-  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-  return escaped;
-}
 
 // The line around `place` as two lines: its bytes made visible (cut with "..." around the column
 // when long), and a caret under the byte at the place. Empty when the list cannot be read again.
@@ -88,7 +69,7 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
     mark += "   ";
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const std::string visible = Visible(static_cast<unsigned char>(bytes[i]));
+    const std::string visible = VisibleByte(static_cast<unsigned char>(bytes[i]));
     shown += visible;
     if (i < column_index) {
       mark.append(visible.size(), ' ');
@@ -102,7 +83,7 @@ std::string ShownLine(const std::string& path, const platform::ItemReader::Place
 
 }  // namespace
 
-ListCheck CheckList(platform::FileSystem& fs, const std::string& list) {
+ListCheck CheckList(platform::FileSystem& fs, const std::string& list, const ListVisitor* visitor) {
   ListCheck check;
   platform::NullHost host;
   ListProgress progress;
@@ -120,8 +101,12 @@ ListCheck CheckList(platform::FileSystem& fs, const std::string& list) {
       platform::TrackInputLines(machine, kListFile);
       progress = ListProgress{};
       check.failed_reading = true;
+      if (visitor != nullptr) {
+        visitor->start();
+      }
       try {
-        ReadListRecords(machine, kListFile, progress);
+        ReadListRecords(machine, kListFile, progress, visitor != nullptr ? visitor->seen : nullptr,
+                        visitor != nullptr);
       } catch (const platform::InputChanged&) {
         check.failed_reading = false;
         platform::CloseFile(machine, kListFile);

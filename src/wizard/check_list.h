@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,18 @@ struct ListCheck {
   platform::ItemReader::Place place;
 };
 
+// What a reading that shows the records does with them: `start` at the start of each reading
+// (one that met a change by another program is made again from the first record), then `seen`
+// with every record, each read item by item.
+struct ListVisitor {
+  std::function<void()> start;
+  ExactRecordSeen seen;
+};
+
 // Checks the list at `list` ("desktop" in the current directory unless told), its name in any
-// case as the file services find it.
+// case as the file services find it, showing its records to `visitor` when given.
 ListCheck CheckList(platform::FileSystem& fs = platform::PosixFileSystem(),
-                    const std::string& list = kListFileName);
+                    const std::string& list = kListFileName, const ListVisitor* visitor = nullptr);
 
 // The line for standard output about a readable list at `path`: its records, the last record's
 // first integer and the two integers of the next record.

@@ -25,22 +25,6 @@ namespace {
 
 constexpr int16_t kListFile = 1;
 
-// The three texts of the new record as a plain record holds them: "ICON","NAME","COMMAND".
-std::string QuotedTexts(Machine& machine) {
-  std::string texts;
-  AppendStringItem(texts, TextOf(machine, WizardText::kIconPath), false);
-  AppendStringItem(texts, TextOf(machine, WizardText::kShortcutName), false);
-  AppendStringItem(texts, TextOf(machine, WizardText::kCommandLine), false);
-  texts.pop_back();  // the comma after the last
-  return texts;
-}
-
-bool HoldsTheTexts(Machine& machine, const ListRecord& record) {
-  return record.command_line == TextOf(machine, WizardText::kCommandLine) &&
-         record.shortcut_name == TextOf(machine, WizardText::kShortcutName) &&
-         record.icon_path == TextOf(machine, WizardText::kIconPath);
-}
-
 // The new record's six items, chained on `first_integer`, each given to `integer` or `text` with
 // whether it is the record's last: the one place that lays the record out.
 template <typename Integer, typename Text>
@@ -64,7 +48,45 @@ std::string NewRecord(Machine& machine, int16_t first_integer) {
   return record;
 }
 
+// The record that chains on `first_integer`, with the line it goes on: the line where the input
+// file's stream ends, or the next one when a line end must go first (after neither a line feed
+// nor a comma).
+ListedRecord NewListedRecord(Machine& machine, int16_t first_integer) {
+  ListedRecord listed;
+  int16_t* const integers[] = {&listed.record.first_integer, &listed.record.second_integer,
+                               &listed.record.last_integer};
+  std::string* const texts[] = {&listed.record.icon_path, &listed.record.shortcut_name,
+                                &listed.record.command_line};
+  int integer_count = 0;
+  int text_count = 0;
+  NewRecordItems(
+      machine, first_integer, [&](int16_t value, bool) { *integers[integer_count++] = value; },
+      [&](const std::string& text, bool) { *texts[text_count++] = text; });
+  int last_byte = -1;
+  listed.line = platform::InputNextPlace(machine, kListFile, last_byte).line;
+  if (last_byte != '\n' && last_byte != ',') {
+    ++listed.line;
+  }
+  return listed;
+}
+
 }  // namespace
+
+// The three texts of the new record as a plain record holds them: "ICON","NAME","COMMAND".
+std::string QuotedTexts(Machine& machine) {
+  std::string texts;
+  AppendStringItem(texts, TextOf(machine, WizardText::kIconPath), false);
+  AppendStringItem(texts, TextOf(machine, WizardText::kShortcutName), false);
+  AppendStringItem(texts, TextOf(machine, WizardText::kCommandLine), false);
+  texts.pop_back();  // the comma after the last
+  return texts;
+}
+
+bool HoldsTheTexts(Machine& machine, const ListRecord& record) {
+  return record.command_line == TextOf(machine, WizardText::kCommandLine) &&
+         record.shortcut_name == TextOf(machine, WizardText::kShortcutName) &&
+         record.icon_path == TextOf(machine, WizardText::kIconPath);
+}
 
 void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* outcome) {
   // The record must chain on the list's last record, even one another program wrote while the
@@ -78,7 +100,11 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
     OpenFile(machine, kListFileName, kListFile, kInputMode);
     ListProgress progress;
     uint64_t held_at_line = 0;
+    ListedRecord held;
     ExactRecordSeen compare;
+    if (rules.tell_record) {
+      TrackInputLines(machine, kListFile);
+    }
     if (rules.once) {
       // A plain record holding the three texts holds these bytes: only records that hold them
       // can match, and the fast path leaves those to the exact reading below.
@@ -87,6 +113,7 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
       compare = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
         if (held_at_line == 0 && HoldsTheTexts(machine, record)) {
           held_at_line = first_item.line;
+          held = {held_at_line, record};
         }
       };
     }
@@ -97,9 +124,12 @@ void WriteShortcut(Machine& machine, const FinishRules& rules, FinishOutcome* ou
       CloseFile(machine, kListFile);
       return false;
     }
+    const int16_t first_integer = progress.last.first_integer;
+    if (outcome != nullptr && rules.tell_record) {
+      outcome->listed = held_at_line != 0 ? held : NewListedRecord(machine, first_integer);
+    }
     CloseFile(machine, kListFile);
 
-    const int16_t first_integer = progress.last.first_integer;
     if (held_at_line == 0 && rules.dry_run) {
       // A dry run answers whether the append would work: the list must open for writing too.
       if (const int error = OpenListAsFinishWill(machine.fs)) {

@@ -7,13 +7,15 @@ using platform::ReadIntegerItem;
 using platform::ReadStringItem;
 
 void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
-                     const ExactRecordSeen& seen) {
+                     const ExactRecordSeen& seen, bool every_record) {
   // Every record overwrites `record`; after the last one it holds it.
   ListRecord& record = progress.last;
   do {
     // A long list is nearly all plain records: they are passed over at the speed of reading, and
     // the records read below are the rest, the last one always among them.
-    progress.records += platform::SkipPlainRecords(machine, number, kRecordShape);
+    if (!every_record) {
+      progress.records += platform::SkipPlainRecords(machine, number, kRecordShape);
+    }
     progress.item = 1;
     ReadIntegerItem(machine, number, record.first_integer);
     const platform::ItemReader::Place first_item = platform::InputItemPlace(machine, number);

@@ -51,9 +51,9 @@ using ExactRecordSeen =
 
 // Reads the input file `number`, open from its start, record by record until its end. A read that
 // fails ends the run (or throws InputChanged) as the file services do; `progress` then says how
-// far it got.
+// far it got. With `every_record` no plain record is passed over: `seen` gets them all.
 void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
-                     const ExactRecordSeen& seen = nullptr);
+                     const ExactRecordSeen& seen = nullptr, bool every_record = false);
 
 // Runs `attempt`, one reading of the list under its lock, until it returns true. Another program
 // may replace the list (an editor saving it) or append to it without the lock while it is read:

@@ -40,9 +40,18 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The program and its arguments as a shell line, to say which case failed.
+std::string CommandLineOf(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = program;
+  for (const std::string& arg : args) {
+    line += " " + arg;
+  }
+  return line;
+}
+
 // The stderr line for an error on the list in `folder`, with its line break.
 std::string ListLine(const TempDir& folder, int error,
-                     const std::string& program = "shortcut-wizard") {
+                     const std::string& program = "shortcut-wizard add") {
   return wizard::ListErrorLine(program, (fs::canonical(folder.Path()) / "desktop").string(),
                                error) +
          "\n";
@@ -96,9 +105,9 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
        {"add", "--command", "A", "--name", "N", "x", "y"},
        2,
        {},
-       {"shortcut-wizard: unexpected argument \"x\""}},
+       {"shortcut-wizard add: unexpected argument \"x\""}},
       {WIZARD_APP, {"add", "--name", "X"}, 2, {}, {"--command"}},
-      {WIZARD_APP, {"-C"}, 2, {}, {"--directory: 1 required DIR missing"}},
+      {WIZARD_APP, {"-C"}, 2, {}, {"-C"}},
       {WIZARD_APP, {"-C", "no-such-folder"}, 2, {}, {"no-such-folder: cannot work there"}},
       {WIZARD_REPLAY,
        {"--help"},
@@ -111,11 +120,7 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
       {WIZARD_REPLAY, {"--frobnicate", "script"}, 2, {}, {"--frobnicate"}},
   };
   for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& arg : c.args) {
-      line += " " + arg;
-    }
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(CommandLineOf(c.program, c.args));
     const TempDir folder;
     const ReplayResult result = RunProcess(c.program, folder.Path(), c.args);
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -128,6 +133,93 @@ TEST_F(CommandLine, HelpVersionAndBadOptions) {
     // A success says nothing on stderr; a failure says why there and nothing else on stdout.
     EXPECT_EQ(c.status == 0 ? result.err : result.out, "");
     EXPECT_TRUE(fs::is_empty(folder.Path()));
+  }
+}
+
+// A mistake on the command line is one line on stderr in the program's words, which begins with
+// the command as it was given and names each option as it was written; status 2, nothing written.
+TEST_F(CommandLine, MistakesOnTheCommandLineAreOneLineInTheProgramsWords) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string err;  // exactly
+  };
+  const std::string add_help = "; see shortcut-wizard add --help\n";
+  const Case cases[] = {
+      {WIZARD_APP,
+       {"add", "--command", "A", "--name", "N", "--name", "M"},
+       "shortcut-wizard add: --name: given twice\n"},
+      {WIZARD_APP,
+       {"add", "--command", "A", "--command=B", "--command", "C", "--name", "N"},
+       "shortcut-wizard add: --command: given 3 times\n"},
+      {WIZARD_APP,
+       {"-C", "a", "--directory", "b", "check"},
+       "shortcut-wizard check: --directory: given twice\n"},
+      // The option without its value, named as written.
+      {WIZARD_APP, {"-C"}, "shortcut-wizard: -C: no DIR follows it; see shortcut-wizard --help\n"},
+      {WIZARD_APP,
+       {"check", "--directory"},
+       "shortcut-wizard check: --directory: no DIR follows it; see shortcut-wizard check --help\n"},
+      {WIZARD_APP,
+       {"add", "--command", "A", "--name"},
+       "shortcut-wizard add: --name: no TEXT follows it" + add_help},
+      {WIZARD_APP,
+       {"add", "--name", "N"},
+       "shortcut-wizard add: --command TEXT is required" + add_help},
+      // An argument it did not know is named before what it then missed.
+      {WIZARD_APP,
+       {"add", "-n", "Y", "--command", "X"},
+       "shortcut-wizard add: unexpected argument \"-n\"" + add_help},
+      {WIZARD_APP,
+       {"add", "--command", "X", "--nmae", "Y"},
+       "shortcut-wizard add: unexpected argument \"--nmae\"" + add_help},
+      {WIZARD_APP,
+       {"check", "--once"},
+       "shortcut-wizard check: unexpected argument \"--once\"; see shortcut-wizard check --help\n"},
+      // The other commands, through the same parser.
+      {WIZARD_APP,
+       {"remove", "--command", "A", "--name", "N", "--name", "M"},
+       "shortcut-wizard remove: --name: given twice\n"},
+      {WIZARD_APP,
+       {"list", "--jsn"},
+       "shortcut-wizard list: unexpected argument \"--jsn\"; see shortcut-wizard list --help\n"},
+      {WIZARD_REPLAY, {}, "wizard-replay: SCRIPT is required; see wizard-replay --help\n"},
+      {WIZARD_REPLAY,
+       {"script", "--shots"},
+       "wizard-replay: --shots: no DIR follows it; see wizard-replay --help\n"},
+      {WIZARD_REPLAY,
+       {"--trace", "a", "--trace", "b", "script"},
+       "wizard-replay: --trace: given twice\n"},
+      {WIZARD_REPLAY,
+       {"-x", "script"},
+       "wizard-replay: unexpected argument \"-x\"; see wizard-replay --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CommandLineOf(c.program, c.args));
+    const TempDir folder;
+    folder.Write("desktop", kList);
+    const ReplayResult result = RunProcess(c.program, folder.Path(), c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(folder.Read("desktop"), kList);
+  }
+}
+
+// One error reads the same in every mode of "add": the same first words whether the record is
+// appended, looked for first, or only shown.
+TEST_F(CommandLine, OneErrorBeginsAlikeInEveryModeOfAdd) {
+  const std::vector<std::vector<std::string>> modes = {
+      {}, {"--once"}, {"--dry-run"}, {"--once", "--dry-run"}};
+  for (const std::vector<std::string>& mode : modes) {
+    std::vector<std::string> args = {"add", "--command", "EDIT", "--name", "Edit"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const TempDir folder;  // no list
+    const ReplayResult result = RunProcess(WIZARD_APP, folder.Path(), args);
+    EXPECT_EQ(result.status, platform::kFileNotFound);
+    EXPECT_EQ(result.err, ListLine(folder, platform::kFileNotFound, "shortcut-wizard add"));
+    EXPECT_EQ(result.out, "");
   }
 }
 
@@ -438,11 +530,11 @@ TEST_F(CommandLine, AnErrorOnTheListIsOneLineOnStderrFromAddAndFromTheReplay) {
     const std::string err = scripts.Read(std::to_string(i) + ".err");
     EXPECT_EQ(out, run.replay ? platform::ErrorReport(run.c->status) : "");
     const std::string line =
-        ListLine(*run.folder, run.c->status, run.replay ? "wizard-replay" : "shortcut-wizard");
+        ListLine(*run.folder, run.c->status, run.replay ? "wizard-replay" : "shortcut-wizard add");
     // The wait for the lock has a line of its own before.
     const std::string waiting =
         run.c->list == Case::kLocked
-            ? wizard::LockWaitLine(run.replay ? "wizard-replay" : "shortcut-wizard",
+            ? wizard::LockWaitLine(run.replay ? "wizard-replay" : "shortcut-wizard add",
                                    (fs::canonical(run.folder->Path()) / "desktop").string()) +
                   "\n"
             : "";
@@ -466,7 +558,8 @@ TEST_F(CommandLine, AWaitForTheLockIsSaidOnStderrAndEndsWhenTheLockIsLetGo) {
   options.stderr_path = (output / "err").string();
   ChildProcess add({WIZARD_APP, "add", "--command", "C", "--name", "N"}, options);
   const std::string waiting =
-      wizard::LockWaitLine("shortcut-wizard", (fs::canonical(folder.Path()) / "desktop").string()) +
+      wizard::LockWaitLine("shortcut-wizard add",
+                           (fs::canonical(folder.Path()) / "desktop").string()) +
       "\n";
   const Deadline deadline = SecondsFromNow(9);
   while (output.Read("err").empty() && std::chrono::steady_clock::now() < deadline) {

@@ -35,7 +35,7 @@ TEST(ReadOnlyList, EveryCommandThatWouldWriteSaysTheFileSystemIsReadOnly) {
     const char* program;  // as the line names it
   };
   const Case cases[] = {
-      {{"add", "--command", "C", "--name", "N"}, "shortcut-wizard"},
+      {{"add", "--command", "C", "--name", "N"}, "shortcut-wizard add"},
       {{"add", "--once", "--command", "C", "--name", "N"}, "shortcut-wizard add"},
       {{"add", "--dry-run", "--command", "C", "--name", "N"}, "shortcut-wizard add"},
       {{"check"}, "shortcut-wizard check"},

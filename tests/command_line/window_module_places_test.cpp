@@ -91,8 +91,10 @@ TEST(WindowModulePlaces, OnlyAModuleThatNoOneElseCouldHavePlacedIsLoaded) {
        [&](const fs::path& top) {
          CopyProgram(top / "prefix/bin");
          PlaceModule(top / "elsewhere", WIZARD_WINDOW_MODULE);
-         fs::create_directories((top / "prefix" / installed).parent_path());
-         fs::create_directory_symlink("../../elsewhere", top / "prefix" / installed);
+         const fs::path link = top / "prefix" / installed;
+         fs::create_directories(link.parent_path());
+         // Relative, however deep the module's folder lies under the prefix.
+         fs::create_directory_symlink(fs::relative(top / "elsewhere", link.parent_path()), link);
          return top / "prefix/bin/shortcut-wizard";
        },
        ""},
@@ -104,19 +106,20 @@ TEST(WindowModulePlaces, OnlyAModuleThatNoOneElseCouldHavePlacedIsLoaded) {
        },
        "shortcut-wizard: no display: DISPLAY is not set, WAYLAND_DISPLAY is not set. "
        "wizard-replay runs the wizard from a script without one.\n"},
-      // The copy in a folder of the temporary folder, and another user's lib/shortcut-wizard
-      // beside that folder: it comes first, and is refused, not passed over.
-      {"a module planted in ../lib/shortcut-wizard of a copy, by another user", true, true,
+      // The copy in a folder of the temporary folder, and another user's module folder where an
+      // installation's would be (lib/shortcut-wizard, or lib/ARCH/shortcut-wizard) beside that
+      // folder: it comes first, and is refused, not passed over.
+      {"a module planted in the installed module folder of a copy, by another user", true, true,
        [&](const fs::path& top) {
          CopyProgram(top / "copy");
          PlaceModule(top / "copy", WIZARD_WINDOW_MODULE);
-         const fs::path module = PlaceModule(top / "lib/shortcut-wizard", PLANTED_WINDOW_MODULE);
+         const fs::path module = PlaceModule(top / installed, PLANTED_WINDOW_MODULE);
          Chown(module.parent_path(), kNobody);
          Chown(module, kNobody);
          Chmod(top, 01777);
          return top / "copy/shortcut-wizard";
        },
-       kCannot + "TOP/lib/shortcut-wizard belongs to nobody (uid 65534), mode 0755" + kRule},
+       kCannot + "TOP/" + installed + " belongs to nobody (uid 65534), mode 0755" + kRule},
       {"a module of another user in a folder of root's", true, true,
        [&](const fs::path& top) {
          CopyProgram(top / "bin");

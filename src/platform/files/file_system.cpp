@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 namespace platform {
@@ -68,6 +69,12 @@ int FileSystem::ReadDirectory(const char* path, std::vector<std::string>& names)
   errno = error;
   return error == 0 ? 0 : -1;
 }
+int FileSystem::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileSystem::Fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
 int FileSystem::Rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
@@ -76,6 +83,10 @@ int FileSystem::Mkdir(const char* path, mode_t mode) {
 }
 int FileSystem::Unlink(const char* path) {
   return ::unlink(path);
+}
+ssize_t FileSystem::CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                                  size_t count) {
+  return ::copy_file_range(fd_in, offset_in, fd_out, offset_out, count, 0);
 }
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};

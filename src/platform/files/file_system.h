@@ -34,9 +34,14 @@ class FileSystem {
   // The names in the folder at `path`, without "." and "..", in the order the folder gives them:
   // 0, or -1 and errno.
   virtual int ReadDirectory(const char* path, std::vector<std::string>& names);
-  virtual int Rename(const char* from, const char* to);
   virtual int Mkdir(const char* path, mode_t mode);
+  // For a file replaced by a new copy of it.
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                                size_t count);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);

@@ -376,6 +376,12 @@ ItemReader::Place InputItemPlace(Machine& machine, int16_t number) {
   return FileOpenAs(machine, number, kInputMode).reader->ItemStart();
 }
 
+ItemReader::Place InputNextPlace(Machine& machine, int16_t number, int& last_byte) {
+  ItemReader& reader = *FileOpenAs(machine, number, kInputMode).reader;
+  last_byte = reader.LastConsumedByte();
+  return reader.NextPlace();
+}
+
 void KeepRecordsHolding(Machine& machine, int16_t number, std::string_view bytes) {
   FileOpenAs(machine, number, kInputMode).reader->KeepRecordsHolding(bytes);
 }

@@ -70,6 +70,8 @@ uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape);
 void TrackInputLines(Machine& machine, int16_t number);
 // Where the item read last from the input file began (ItemReader::ItemStart).
 ItemReader::Place InputItemPlace(Machine& machine, int16_t number);
+// Where the next byte of the input file would be read, and the last byte read (-1: none yet).
+ItemReader::Place InputNextPlace(Machine& machine, int16_t number, int& last_byte);
 // SkipPlainRecords passes no record of the input file that holds `bytes`.
 void KeepRecordsHolding(Machine& machine, int16_t number, std::string_view bytes);
 void WriteIntegerItem(Machine& machine, int16_t number, int16_t value, bool last);

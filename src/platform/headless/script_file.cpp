@@ -40,6 +40,11 @@ bool ReadScriptFile(const std::string& path, PackedSteps& steps, ScriptError& er
     error = {0, std::strerror(errno)};
     return false;
   }
+  return ReadScript(file.Get(), steps, error);
+}
+
+bool ReadScript(int descriptor, PackedSteps& steps, ScriptError& error) {
+  steps = PackedSteps();
   const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
   // The start of a line that goes on past the bytes read so far.
   std::string pending;
@@ -60,7 +65,7 @@ bool ReadScriptFile(const std::string& path, PackedSteps& steps, ScriptError& er
   };
   for (;;) {
     const ssize_t count =
-        RetryOnInterrupt([&] { return ::read(file.Get(), buffer.get(), kReadBytes); });
+        RetryOnInterrupt([&] { return ::read(descriptor, buffer.get(), kReadBytes); });
     if (count < 0) {
       error = {0, std::strerror(errno)};
       return false;

@@ -20,4 +20,7 @@ inline constexpr size_t kMaxScriptLineBytes = 16 * 1024 * 1024;
 // why at a bad line or a line longer than kMaxScriptLineBytes, which is read no further.
 bool ReadScriptFile(const std::string& path, PackedSteps& steps, ScriptError& error);
 
+// The same from a descriptor already open (standard input, say), read to its end and left open.
+bool ReadScript(int descriptor, PackedSteps& steps, ScriptError& error);
+
 }  // namespace platform::headless

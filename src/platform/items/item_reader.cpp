@@ -42,6 +42,9 @@ bool ItemReader::Refill() {
     counted_ = 0;
   }
   kept_known_ = false;
+  if (length_ > 0) {
+    last_byte_ = static_cast<unsigned char>(buffer_[length_ - 1]);
+  }
   consumed_before_buffer_ += length_;
   position_ = 0;
   length_ = std::min(source_.Fill(buffer_, capacity_), capacity_);
@@ -52,6 +55,13 @@ bool ItemReader::Refill() {
   }
   source_done_ = source_done_ || length_ == 0;
   return length_ > 0;
+}
+
+ItemReader::Place ItemReader::NextPlace() {
+  if (track_lines_) {
+    CountLinesTo(position_);
+  }
+  return {Consumed(), lines_ + 1, Consumed() - line_start_ + 1};
 }
 
 void ItemReader::CountLinesTo(size_t position) {

@@ -75,6 +75,12 @@ class ItemReader {
   // True once the stream's end has been met and every byte before it consumed; Consumed() is then
   // where the stream ends.
   bool Finished() const { return source_done_ && position_ == length_; }
+  // Where a byte after the last one consumed would be (lines and columns once TrackLines() was
+  // called before the reading began), and the last byte consumed: -1 when there is none.
+  Place NextPlace();
+  int LastConsumedByte() const {
+    return position_ > 0 ? static_cast<unsigned char>(buffer_[position_ - 1]) : last_byte_;
+  }
 
  private:
   static constexpr int kEnd = -1;
@@ -133,6 +139,7 @@ class ItemReader {
   std::unique_ptr<PlainRecords> plain_;  // made at the first use
   size_t position_ = 0;
   size_t length_ = 0;
+  int last_byte_ = -1;  // the last byte of the buffers before this one
   uint64_t consumed_before_buffer_ = 0;
   bool source_done_ = false;
   // Line counting: the line feeds before `counted_` of the buffer, and where the last line began.

@@ -1,0 +1,191 @@
+#include "platform/files/file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/files/files.h"
+#include "platform/files/retry.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 20;
+
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  Descriptor(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      fs_.Close(fd_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  FileSystem& fs_;
+  int fd_;
+};
+
+int WriteAll(FileSystem& fs, int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t put = RetryOnInterrupt([&] { return fs.Write(fd, bytes, count); });
+    if (put < 0) {
+      return errno;
+    }
+    if (put == 0) {
+      return ENOSPC;
+    }
+    bytes += put;
+    count -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+// Copies the bytes of `from` in [begin, end) to the end of `to`, inside the kernel where the
+// file system can (`in_kernel` goes false for good where it cannot), else through `buffer`.
+int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, char* buffer,
+              bool& in_kernel) {
+  while (begin < end && in_kernel) {
+    auto offset = static_cast<off_t>(begin);
+    const ssize_t copied = RetryOnInterrupt([&] {
+      return fs.CopyFileRange(from, &offset, to, nullptr, static_cast<size_t>(end - begin));
+    });
+    if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                       errno == EOPNOTSUPP || errno == EBADF)) {
+      in_kernel = false;  // nothing was copied: the loop below does it
+    } else if (copied < 0) {
+      return errno;
+    } else if (copied == 0) {
+      return EIO;  // shorter than it was when it was read: the guard would fail all the same
+    } else {
+      begin += static_cast<uint64_t>(copied);
+    }
+  }
+  while (begin < end) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, end - begin));
+    const ssize_t got =
+        RetryOnInterrupt([&] { return fs.Pread(from, buffer, want, static_cast<off_t>(begin)); });
+    if (got < 0) {
+      return errno;
+    }
+    if (got == 0) {
+      return EIO;
+    }
+    if (const int error = WriteAll(fs, to, buffer, static_cast<size_t>(got))) {
+      return error;
+    }
+    begin += static_cast<uint64_t>(got);
+  }
+  return 0;
+}
+
+// Writes the copy into `copy`: owner, mode, the kept bytes, flushed.
+int FillCopy(FileSystem& fs, int source, int copy, const struct stat& status,
+             const std::vector<ByteRange>& cuts) {
+  struct stat made {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(copy, &made); }) != 0) {
+    return errno;
+  }
+  if ((made.st_uid != status.st_uid || made.st_gid != status.st_gid) &&
+      fs.Fchown(copy, status.st_uid, status.st_gid) != 0) {
+    return errno == EPERM ? kOwnerNotKept : errno;
+  }
+  if (fs.Fchmod(copy, status.st_mode & 07777) != 0) {
+    return errno;
+  }
+  const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+  bool in_kernel = true;
+  uint64_t kept_from = 0;
+  const auto size = static_cast<uint64_t>(status.st_size);
+  for (const ByteRange& cut : cuts) {
+    if (const int error =
+            CopyRange(fs, source, copy, kept_from, cut.begin, buffer.get(), in_kernel)) {
+      return error;
+    }
+    kept_from = cut.end;
+  }
+  if (const int error = CopyRange(fs, source, copy, kept_from, size, buffer.get(), in_kernel)) {
+    return error;
+  }
+  return RetryOnInterrupt([&] { return fs.Fsync(copy); }) == 0 ? 0 : errno;
+}
+
+// The folder of `path`, for flushing the rename.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ReplacementName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name_start) + "." + path.substr(name_start) + ".removing";
+}
+
+int ReplaceWithout(FileSystem& fs, const std::string& name, const std::vector<ByteRange>& cuts,
+                   const AppendGuard& guard) {
+  // The file that the name leads to now; the guard tells whether it is still the one read.
+  char resolved[PATH_MAX];
+  if (::realpath(name.c_str(), resolved) == nullptr) {
+    return errno;
+  }
+  const std::string target = resolved;
+  // Open for writing as a Finish opens it: a list that may not be written is not changed.
+  const Descriptor source(fs, OpenDescriptor(fs, target, O_RDWR));
+  if (source.Get() < 0) {
+    return errno;
+  }
+  struct stat status {};
+  if (RetryOnInterrupt([&] { return fs.Fstat(source.Get(), &status); }) != 0) {
+    return errno;
+  }
+  if (status.st_dev != guard.expected.device || status.st_ino != guard.expected.inode) {
+    return kFileChanged;
+  }
+
+  const std::string copy_name = ReplacementName(target);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int copy_fd = fs.Open(copy_name.c_str(), flags, 0600);
+  if (copy_fd < 0 && errno == EEXIST && fs.Unlink(copy_name.c_str()) == 0) {
+    copy_fd = fs.Open(copy_name.c_str(), flags, 0600);  // a killed run's copy, gone now
+  }
+  if (copy_fd < 0) {
+    return errno;
+  }
+  int error = 0;
+  {
+    const Descriptor copy(fs, copy_fd);
+    error = FillCopy(fs, source.Get(), copy.Get(), status, cuts);
+    if (error == 0) {
+      error = CheckGuard(fs, source.Get(), guard);
+    }
+  }
+  if (error == 0 && fs.Rename(copy_name.c_str(), target.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    fs.Unlink(copy_name.c_str());
+    return error;
+  }
+  // The rename reaches the disk with the folder; a folder that cannot be flushed (some file
+  // systems refuse) changes nothing about the list, which is replaced by now.
+  const Descriptor folder(fs,
+                          fs.Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (folder.Get() >= 0) {
+    RetryOnInterrupt([&] { return fs.Fsync(folder.Get()); });
+  }
+  return 0;
+}
+
+}  // namespace platform
