@@ -192,6 +192,30 @@ TEST(RemoveCommand, RemovesEveryRecordThatHoldsTheTextsAndKeepsTheRest) {
   });
 }
 
+// The list's name has no case: remove replaces the list under the name its folder gives it, and
+// two spellings are refused as every command refuses them.
+TEST(RemoveCommand, WorksOnTheListUnderAnySpellingOfItsName) {
+  const TempDir start, lists;
+  lists.Write("DESKTOP", kOld + kEdit2);
+  std::vector<std::string> args = With(kRemoveEdit, {"--json", "-C", lists.Path().string()});
+  const ReplayResult removed = RunProcess(WIZARD_APP, start.Path(), args);
+  const std::string path = fs::canonical(lists.Path()).string() + "/DESKTOP";
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "{\"changed\":true,\"path\":\"" + path + "\",\"records\":[" +
+                             EditJson(2, 200) + "]}\n");
+  EXPECT_EQ(removed.err, "");
+  EXPECT_EQ(lists.Read("DESKTOP"), kOld);
+  EXPECT_FALSE(fs::exists(lists / "desktop"));
+  EXPECT_FALSE(fs::exists(lists / ".DESKTOP.removing"));
+
+  lists.Write("Desktop", kOld + kEdit2);
+  const ReplayResult doubled = RunProcess(WIZARD_APP, start.Path(), args);
+  EXPECT_EQ(doubled.status, platform::kPathFileAccessError) << doubled.err;
+  EXPECT_EQ(doubled.out, "");
+  EXPECT_EQ(lists.Read("DESKTOP"), kOld);
+  EXPECT_EQ(lists.Read("Desktop"), kOld + kEdit2);
+}
+
 TEST(AddCommand, JsonSaysWhetherTheListChangedAndWhichRecord) {
   const std::vector<std::string> add = {"add", "--command", "EDIT", "--name", "Edit", "--json"};
   const std::string added =

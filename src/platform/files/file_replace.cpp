@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files/any_case.h"
 #include "platform/files/files.h"
 #include "platform/files/retry.h"
 
@@ -135,9 +136,21 @@ std::string ReplacementName(const std::string& path) {
 
 int ReplaceWithout(FileSystem& fs, const std::string& name, const std::vector<ByteRange>& cuts,
                    const AppendGuard& guard) {
-  // The file that the name leads to now; the guard tells whether it is still the one read.
+  // The file that the name, in any case, leads to now; the guard tells whether it is still the
+  // one read. The copy takes the name the folder gives the list.
+  const NameLookup lookup = FindAnyCase(fs, name);
+  if (!lookup.doubles.empty()) {
+    return ENOTUNIQ;
+  }
+  // The guard's name is found the same way, so that it leads to the file under its own spelling.
+  AppendGuard found_guard = guard;
+  std::string guard_path;
+  if (guard.path != nullptr) {
+    guard_path = FindAnyCase(fs, guard.path).path;
+    found_guard.path = guard_path.c_str();
+  }
   char resolved[PATH_MAX];
-  if (::realpath(name.c_str(), resolved) == nullptr) {
+  if (::realpath(lookup.path.c_str(), resolved) == nullptr) {
     return errno;
   }
   const std::string target = resolved;
@@ -168,7 +181,7 @@ int ReplaceWithout(FileSystem& fs, const std::string& name, const std::vector<By
     const Descriptor copy(fs, copy_fd);
     error = FillCopy(fs, source.Get(), copy.Get(), status, cuts);
     if (error == 0) {
-      error = CheckGuard(fs, source.Get(), guard);
+      error = CheckGuard(fs, source.Get(), found_guard);
     }
   }
   if (error == 0 && fs.Rename(copy_name.c_str(), target.c_str()) != 0) {

@@ -38,8 +38,9 @@ inline constexpr int kOwnerNotKept = -3;
 std::string ReplacementName(const std::string& path);
 
 // Replaces the file `name` leads to by a copy without `cuts` (in order, apart), as the contract
-// above says. Returns 0 once the copy is in place, kFileChanged with nothing changed when the
-// guard no longer holds, kOwnerNotKept, or the errno of the first failure (nothing changed).
+// above says. `name` and the guard's path have no case, as OpenDescriptor finds names. Returns 0
+// once the copy is in place, kFileChanged with nothing changed when the guard no longer holds,
+// kOwnerNotKept, or the errno of the first failure (nothing changed).
 int ReplaceWithout(FileSystem& fs, const std::string& name, const std::vector<ByteRange>& cuts,
                    const AppendGuard& guard);
 
