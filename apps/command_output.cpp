@@ -44,18 +44,22 @@ int CommandOutput::overflow(int character) {
 }
 
 std::streamsize CommandOutput::xsputn(const char* text, std::streamsize count) {
-  pending_.append(text, static_cast<size_t>(count));
+  const auto size = static_cast<size_t>(count);
+  if (pending_.empty() && size >= kPendingLimit) {
+    WriteOut(text, size);  // a block of a long answer goes out as it is, without a copy
+    return count;
+  }
+  pending_.append(text, size);
   if (pending_.size() >= kPendingLimit) {
     sync();
   }
   return count;
 }
 
-int CommandOutput::sync() {
+void CommandOutput::WriteOut(const char* bytes, size_t count) {
   size_t written = 0;
-  while (error_ == 0 && written < pending_.size()) {
-    const ssize_t done =
-        ::write(STDOUT_FILENO, pending_.data() + written, pending_.size() - written);
+  while (error_ == 0 && written < count) {
+    const ssize_t done = ::write(STDOUT_FILENO, bytes + written, count - written);
     if (done > 0) {
       written += static_cast<size_t>(done);
     } else if (done < 0 && errno != EINTR) {
@@ -64,6 +68,10 @@ int CommandOutput::sync() {
       error_ = EIO;
     }
   }
+}
+
+int CommandOutput::sync() {
+  WriteOut(pending_.data(), pending_.size());
   // After a failure the rest is dropped: the answer is lost either way.
   pending_.clear();
   return error_ == 0 ? 0 : -1;

@@ -34,6 +34,9 @@ class CommandOutput : public std::streambuf {
   int sync() override;
 
  private:
+  // Writes `count` bytes unless a write failed before; keeps the error of the first that fails.
+  void WriteOut(const char* bytes, size_t count);
+
   std::string pending_;
   int error_ = 0;  // the errno of the first write that failed
   std::streambuf* previous_ = nullptr;

@@ -105,8 +105,12 @@ ListCheck CheckList(platform::FileSystem& fs, const std::string& list, const Lis
         visitor->start();
       }
       try {
-        ReadListRecords(machine, kListFile, progress, visitor != nullptr ? visitor->seen : nullptr,
-                        visitor != nullptr);
+        if (visitor != nullptr) {
+          ReadListRecords(machine, kListFile, progress, visitor->seen, !visitor->plain,
+                          visitor->plain);
+        } else {
+          ReadListRecords(machine, kListFile, progress);
+        }
       } catch (const platform::InputChanged&) {
         check.failed_reading = false;
         platform::CloseFile(machine, kListFile);

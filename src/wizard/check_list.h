@@ -28,10 +28,12 @@ struct ListCheck {
 
 // What a reading that shows the records does with them: `start` at the start of each reading
 // (one that met a change by another program is made again from the first record), then `seen`
-// with every record, each read item by item.
+// with every record read item by item and, when given, `plain` with the plain records passed
+// over at once; without `plain`, every record is read item by item.
 struct ListVisitor {
   std::function<void()> start;
   ExactRecordSeen seen;
+  PlainRecordsSeen plain;
 };
 
 // Checks the list at `list` ("desktop" in the current directory unless told), its name in any

@@ -7,13 +7,23 @@ using platform::ReadIntegerItem;
 using platform::ReadStringItem;
 
 void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
-                     const ExactRecordSeen& seen, bool every_record) {
+                     const ExactRecordSeen& seen, bool every_record,
+                     const PlainRecordsSeen& plain_seen) {
   // Every record overwrites `record`; after the last one it holds it.
   ListRecord& record = progress.last;
   do {
     // A long list is nearly all plain records: they are passed over at the speed of reading, and
     // the records read below are the rest, the last one always among them.
-    if (!every_record) {
+    if (plain_seen) {
+      int last_byte = -1;
+      const uint64_t line = platform::InputNextPlace(machine, number, last_byte).line;
+      std::string_view bytes;
+      const uint64_t passed = platform::SkipPlainRecords(machine, number, kRecordShape, &bytes);
+      if (passed > 0) {
+        plain_seen(bytes, passed, line);
+        progress.records += passed;
+      }
+    } else if (!every_record) {
       progress.records += platform::SkipPlainRecords(machine, number, kRecordShape);
     }
     progress.item = 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
@@ -49,11 +50,19 @@ struct ListProgress {
 using ExactRecordSeen =
     std::function<void(const ListRecord& record, const platform::ItemReader::Place& first_item)>;
 
+// Called for the plain records passed over at once: their bytes (ItemReader::SkipPlainRecords
+// tells how far past them may be read), how many, and the line of the first. In a reading that
+// tracks lines each of them is one line, ended by CR LF.
+using PlainRecordsSeen =
+    std::function<void(std::string_view bytes, uint64_t records, uint64_t first_line)>;
+
 // Reads the input file `number`, open from its start, record by record until its end. A read that
 // fails ends the run (or throws InputChanged) as the file services do; `progress` then says how
-// far it got. With `every_record` no plain record is passed over: `seen` gets them all.
+// far it got. With `every_record` no plain record is passed over: `seen` gets them all; else
+// `plain_seen`, when given, gets those passed over.
 void ReadListRecords(platform::Machine& machine, int16_t number, ListProgress& progress,
-                     const ExactRecordSeen& seen = nullptr, bool every_record = false);
+                     const ExactRecordSeen& seen = nullptr, bool every_record = false,
+                     const PlainRecordsSeen& plain_seen = nullptr);
 
 // Runs `attempt`, one reading of the list under its lock, until it returns true. Another program
 // may replace the list (an editor saving it) or append to it without the lock while it is read:

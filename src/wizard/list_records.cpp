@@ -1,11 +1,15 @@
 #include "wizard/list_records.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "platform/items/code_page_437.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
 #include "wizard/pages.h"
+#include "wizard/plain_list_records.h"
 #include "wizard/visible_bytes.h"
 
 namespace wizard {
@@ -15,6 +19,10 @@ namespace {
 // The widest integer, -32768, and a line number of a list of a billion lines.
 constexpr size_t kIntegerWidth = 6;
 constexpr size_t kLineWidth = 10;
+
+// The longest line a record read item by item gives: three texts of the longest length, each
+// byte shown in at most six bytes, and the rest.
+constexpr size_t kExactRecordMax = 6 * 3 * platform::ItemReader::kMaxTextLength + 256;
 
 // `text` padded with blanks to `width` characters; a longer one is kept whole.
 void AppendColumn(std::string& row, std::string_view text, size_t characters, size_t width,
@@ -93,36 +101,63 @@ int RunListCommand(std::string_view program, bool json) {
   // under its name while the open one reads on unchanged, so the records already written out
   // are the same and are not written twice.
   constexpr size_t kBlockBytes = 64 * 1024;
-  std::string out;
+  // A block, and room after it for the longest record that may still be put before it goes out.
+  const size_t capacity = kBlockBytes + std::max(kPlainRecordJsonMax, kExactRecordMax);
+  const std::unique_ptr<char[]> block(new char[capacity]);
+  char* out = block.get();
   uint64_t written = 0;  // records written out
   uint64_t seen = 0;     // records of this reading
+  auto write_out = [&] {
+    std::cout.write(block.get(), out - block.get());
+    out = block.get();
+    written = seen;
+  };
+  auto put = [&](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '\n';
+  };
   ListVisitor visitor;
   visitor.start = [&] {
-    out.clear();
+    out = block.get();
     seen = 0;
     if (!json && written == 0) {
-      out = RecordColumnTitles() + "\n";
+      put(RecordColumnTitles());
     }
   };
   visitor.seen = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
     if (++seen <= written) {
       return;
     }
-    if (json) {
-      AppendRecordJson(out, first_item.line, record);
-    } else {
-      out += RecordColumns(ListedRecord{first_item.line, record});
-    }
-    out += '\n';
-    if (out.size() >= kBlockBytes) {
-      std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-      out.clear();
-      written = seen;
+    put(json ? RecordJson({first_item.line, record}) : RecordColumns({first_item.line, record}));
+    if (out - block.get() >= static_cast<ptrdiff_t>(kBlockBytes)) {
+      write_out();
     }
   };
-  out.reserve(kBlockBytes * 2);
+  // Plain records straight from their bytes: each one line, so their lines are counted on.
+  visitor.plain = [&](std::string_view bytes, uint64_t records, uint64_t first_line) {
+    const char* record = bytes.data();
+    LineDigits line(first_line);
+    ListRecord read;
+    for (uint64_t i = 0; i < records; ++i, line.Next()) {
+      if (++seen <= written) {
+        record = static_cast<const char*>(std::memchr(record, '\n', bytes.end() - record)) + 1;
+        continue;
+      }
+      if (json) {
+        record = WritePlainRecordJson(record, line, out);
+      } else {
+        record = ReadPlainRecord(record, read);
+        put(RecordColumns({first_line + i, read}));
+      }
+      if (out - block.get() >= static_cast<ptrdiff_t>(kBlockBytes)) {
+        write_out();
+      }
+    }
+  };
   const ListCheck check = CheckList(platform::PosixFileSystem(), kListFileName, &visitor);
-  std::cout << out << std::flush;
+  write_out();
+  std::cout << std::flush;
   if (check.status != 0) {
     std::cerr << CheckFailure(check, program, ListPath()) << std::flush;
   }

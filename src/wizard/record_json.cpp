@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 
 #include "platform/items/code_page_437.h"
 
@@ -27,31 +27,6 @@ constexpr std::array<ByteKind, 256> ByteKinds(bool list_bytes) {
 constexpr std::array<ByteKind, 256> kListByteKinds = ByteKinds(true);
 constexpr std::array<ByteKind, 256> kUtf8ByteKinds = ByteKinds(false);
 
-void AppendEscape(std::string& json, char c) {
-  switch (c) {
-    case '"':
-      json += "\\\"";
-      return;
-    case '\\':
-      json += "\\\\";
-      return;
-    case '\n':
-      json += "\\n";
-      return;
-    case '\r':
-      json += "\\r";
-      return;
-    case '\t':
-      json += "\\t";
-      return;
-    default:
-      break;
-  }
-  char escaped[8];
-  std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-  json += escaped;
-}
-
 // `text` into `json` as a JSON string, each byte as `kinds` says.
 void AppendQuoted(std::string& json, std::string_view text,
                   const std::array<ByteKind, 256>& kinds) {
@@ -66,12 +41,8 @@ void AppendQuoted(std::string& json, std::string_view text,
     if (run == text.size()) {
       break;
     }
-    const auto byte = static_cast<unsigned char>(text[run]);
-    if (kinds[byte] == ByteKind::kUpper) {
-      json += platform::Utf8OfUpperByte(byte);
-    } else {
-      AppendEscape(json, text[run]);
-    }
+    char escaped[8];
+    json.append(escaped, WriteJsonEscape(escaped, static_cast<unsigned char>(text[run])));
     i = run + 1;
   }
   json += '"';
@@ -89,6 +60,42 @@ void AppendText(std::string& json, std::string_view bytes) {
 }
 
 }  // namespace
+
+char* WriteJsonEscape(char* out, unsigned char byte) {
+  if (byte >= 0x80) {
+    const std::string_view character = platform::Utf8OfUpperByte(byte);
+    std::memcpy(out, character.data(), character.size());
+    return out + character.size();
+  }
+  char shown = 0;
+  switch (byte) {
+    case '"':
+    case '\\':
+      shown = static_cast<char>(byte);
+      break;
+    case '\n':
+      shown = 'n';
+      break;
+    case '\r':
+      shown = 'r';
+      break;
+    case '\t':
+      shown = 't';
+      break;
+    default:
+      break;
+  }
+  *out++ = '\\';
+  if (shown != 0) {
+    *out++ = shown;
+    return out;
+  }
+  constexpr char kHex[] = "0123456789abcdef";
+  std::memcpy(out, "u00", 3);
+  out[3] = kHex[byte >> 4];
+  out[4] = kHex[byte & 15];
+  return out + 5;
+}
 
 std::string JsonString(std::string_view bytes) {
   std::string json;

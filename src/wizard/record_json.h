@@ -26,6 +26,11 @@ std::string RecordJson(const ListedRecord& listed);
 // The same for `record` at `line`, appended to `json`.
 void AppendRecordJson(std::string& json, uint64_t line, const ListRecord& record);
 
+// What a byte that cannot stand in a JSON string as it is becomes, written at `out` (at most six
+// bytes): the escape of a control byte, a quote or a backslash, or for a byte of a list's text
+// above 127 the UTF-8 of the character it shows. Returns the end of what it wrote.
+char* WriteJsonEscape(char* out, unsigned char byte);
+
 // What a command that may change the list did (the path, a file name, is kept as it is):
 // {"changed":true,"path":"...","records":[...]}.
 std::string ChangeJson(bool changed, std::string_view path,

@@ -362,9 +362,11 @@ void ReadStringItem(Machine& machine, int16_t number, std::string& value) {
   ReadOrFail(machine, number, [&](ItemReader& reader) { reader.ReadString(value); });
 }
 
-uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape) {
+uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape,
+                          std::string_view* passed_bytes) {
   uint64_t passed = 0;
-  ReadOrFail(machine, number, [&](ItemReader& reader) { passed = reader.SkipPlainRecords(shape); });
+  ReadOrFail(machine, number,
+             [&](ItemReader& reader) { passed = reader.SkipPlainRecords(shape, passed_bytes); });
   return passed;
 }
 

@@ -63,8 +63,10 @@ void ReadIntegerItem(Machine& machine, int16_t number, int16_t& value);
 void ReadStringItem(Machine& machine, int16_t number, std::string& value);
 // Passes over the plain records of `shape` ahead, where the next item is a record's first, as
 // reading them item by item with the end test after each would; the last record of the file is
-// always left to be read. Fails only as the next read would. Returns how many it passed.
-uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape);
+// always left to be read. Fails only as the next read would. Returns how many it passed;
+// `passed`, when given, shows their bytes as ItemReader::SkipPlainRecords does.
+uint64_t SkipPlainRecords(Machine& machine, int16_t number, RecordShape shape,
+                          std::string_view* passed = nullptr);
 // For readings that report where they are: counts the lines of the input file from here on
 // (call it right after opening), so that InputItemPlace tells lines and columns.
 void TrackInputLines(Machine& machine, int16_t number);

@@ -30,7 +30,7 @@ char* Aligned(char* storage) {
 ItemReader::ItemReader(ByteSource& source, size_t buffer_size)
     : source_(source),
       capacity_(buffer_size > 0 ? buffer_size : 1),
-      storage_(std::make_unique<char[]>(kAlignment + capacity_)),
+      storage_(std::make_unique<char[]>(kAlignment + capacity_ + kReadSlack)),
       buffer_(Aligned(storage_.get())) {}
 
 bool ItemReader::Refill() {
@@ -101,7 +101,10 @@ bool ItemReader::AtEnd() {
   return Peek() == kEnd;
 }
 
-uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
+uint64_t ItemReader::SkipPlainRecords(RecordShape shape, std::string_view* passed_bytes) {
+  if (passed_bytes != nullptr) {
+    *passed_bytes = {};
+  }
   if (position_ == length_ && !Refill()) {
     return 0;
   }
@@ -118,6 +121,9 @@ uint64_t ItemReader::SkipPlainRecords(RecordShape shape) {
     lines_ += passed.records;
     line_start_ = consumed_before_buffer_ + passed.end;
     counted_ = passed.end;
+  }
+  if (passed_bytes != nullptr) {
+    *passed_bytes = std::string_view(buffer_ + position_, passed.end - position_);
   }
   position_ = passed.end;
   return passed.records;

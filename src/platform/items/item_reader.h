@@ -59,7 +59,11 @@ class ItemReader {
   // it; returns how many. It never fails on its own and never passes the last record of the
   // stream, so whatever the exact reading would do at the first record that is not plain, or at
   // the stream's end, it still does. Call it where the next item is the first of a record.
-  uint64_t SkipPlainRecords(RecordShape shape);
+  // `passed`, when given, is set to the records' bytes, valid until the next reading; at least
+  // kReadSlack bytes after them may be read (their values are of no use), so that a scan of
+  // them may load whole words and vectors up to a byte inside the records.
+  uint64_t SkipPlainRecords(RecordShape shape, std::string_view* passed = nullptr);
+  static constexpr size_t kReadSlack = 128;
   // Keeps count of the lines passed, so that ItemStart() tells a line and column. Off by default:
   // a reading that names no place should not pay for counting.
   void TrackLines() { track_lines_ = true; }

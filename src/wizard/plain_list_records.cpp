@@ -1,0 +1,319 @@
+#include "wizard/plain_list_records.h"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "platform/items/number_text.h"
+#include "wizard/record_json.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace wizard {
+
+namespace {
+
+// A byte that ends a plain integer: the comma before the next item, or the CR of the line end.
+bool EndsInteger(char byte) {
+  return byte == ',' || byte == '\r';
+}
+
+// The value of the plain integer in [begin, end), by the exact rules: a plain integer always
+// has one that fits.
+int16_t PlainIntegerValue(const char* begin, const char* end) {
+  platform::NumberText number;
+  for (const char* at = begin; at != end; ++at) {
+    number.Feed(static_cast<unsigned char>(*at));
+  }
+  int16_t value = 0;
+  number.Result(value);
+  return value;
+}
+
+const char* IntegerEnd(const char* at) {
+  while (!EndsInteger(*at)) {
+    ++at;
+  }
+  return at;
+}
+
+template <size_t N>
+void Put(char*& out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  out += N - 1;
+}
+
+// The plain integer at `at`, written at `out` as its value. Returns where it ends.
+[[gnu::always_inline]] inline const char* WritePlainInteger(const char* at, char*& out) {
+  // Digits without a leading zero, with or without a minus before them, are the value as it is
+  // written: copied, eight bytes at once, as there is room for them on both sides.
+  const bool negative = *at == '-';
+  const char* digits = at + (negative ? 1 : 0);
+  const size_t count = platform::LeadingDigits(digits);
+  if (count >= 1 && EndsInteger(digits[count]) && (digits[0] != '0' || (count == 1 && !negative))) {
+    std::memcpy(out, at, 8);
+    out += count + (negative ? 1 : 0);
+    return digits + count;
+  }
+  const char* end = IntegerEnd(at);
+  out = std::to_chars(out, out + 8, PlainIntegerValue(at, end)).ptr;
+  return end;
+}
+
+// The text in quotes at `at`, its opening quote, written at `out` as a JSON string. Returns the
+// place after its closing quote. Bytes after those written may be written too, as `out` has room:
+// what comes next writes over them.
+[[gnu::always_inline]] inline const char* WritePlainText(const char* at, char*& out) {
+  char* o = out;
+  *o++ = '"';
+  const char* text = at + 1;
+  for (;;) {
+#if defined(__x86_64__)
+    // Sixteen bytes at a time, up to the first that a JSON string cannot hold as it is, but for
+    // backslashes, which paths are full of: after the copy of all sixteen, the bytes from each
+    // backslash on are copied again one place further on, so that each backslash is doubled.
+    // The copies do not wait for each other, as a loop that restarts after each one would.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),  // and above 127
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const auto stop =
+        static_cast<uint32_t>(std::countr_zero(_mm_movemask_epi8(special) | 0x10000u));
+    auto backslashes =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))) &
+        ((1u << stop) - 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+    uint32_t doubled = 0;
+    while (backslashes != 0) {
+      const auto place = static_cast<uint32_t>(std::countr_zero(backslashes));
+      backslashes &= backslashes - 1;
+      ++doubled;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + place + doubled),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + place)));
+    }
+    text += stop;
+    o += stop + doubled;
+    if (stop == 16) {
+      continue;
+    }
+#else
+    while (static_cast<unsigned char>(*text) >= 0x20 && static_cast<unsigned char>(*text) < 0x7F &&
+           *text != '"') {
+      if (*text == '\\') {
+        *o++ = '\\';
+      }
+      *o++ = *text++;
+    }
+#endif
+    const auto byte = static_cast<unsigned char>(*text++);
+    if (byte == '"') {
+      break;
+    }
+    o = WriteJsonEscape(o, byte);
+  }
+  *o++ = '"';
+  out = o;
+  return text;
+}
+
+const char* ReadPlainInteger(const char* at, int16_t& value) {
+  const char* end = IntegerEnd(at);
+  value = PlainIntegerValue(at, end);
+  return end;
+}
+
+const char* ReadPlainText(const char* at, std::string& text) {
+  const char* quote = at + 1;
+  while (*quote != '"') {
+    ++quote;  // a text may hold bytes 0: no string function sees its end
+  }
+  text.assign(at + 1, quote);
+  return quote + 1;
+}
+
+}  // namespace
+
+LineDigits::LineDigits(uint64_t line) {
+  size_ = static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, line).ptr - digits_);
+}
+
+namespace {
+
+// The bytes of the 64 from a record's start as masks, bit i for byte i.
+struct WindowClasses {
+  uint64_t quotes = 0, commas = 0, minus_signs = 0, backslashes = 0;
+  uint64_t others = 0;  // control bytes (CR among them), 127 and those above
+};
+
+#if defined(__x86_64__)
+WindowClasses ClassifyWindow(const char* bytes) {
+  WindowClasses classes;
+  auto mask = [](__m128i hits, size_t part) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits))) << (16 * part);
+  };
+  for (size_t part = 0; part < 4; ++part) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    classes.quotes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), part);
+    classes.commas |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), part);
+    classes.minus_signs |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), part);
+    classes.backslashes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\')), part);
+    // Signed, bytes above 127 lie below 0x20 with the control bytes.
+    classes.others |= mask(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))),
+                           part);
+  }
+  return classes;
+}
+#else
+WindowClasses ClassifyWindow(const char* bytes) {
+  WindowClasses classes;
+  for (size_t i = 0; i < 64; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const uint64_t bit = uint64_t{1} << i;
+    classes.quotes |= byte == '"' ? bit : 0;
+    classes.commas |= byte == ',' ? bit : 0;
+    classes.minus_signs |= byte == '-' ? bit : 0;
+    classes.backslashes |= byte == '\\' ? bit : 0;
+    classes.others |= byte < 0x20 || byte >= 0x7F ? bit : 0;
+  }
+  return classes;
+}
+#endif
+
+// The bits strictly between bits `first` and `last` (0..63).
+uint64_t Between(unsigned first, unsigned last) {
+  return ((uint64_t{1} << last) - 1) & ~((uint64_t{2} << first) - 1);
+}
+
+void Copy16s(char* to, const char* from, size_t count) {
+  for (size_t copied = 0; copied < count; copied += 16) {
+    std::memcpy(to + copied, from + copied, 16);
+  }
+}
+
+// The integer in [begin, end) of the window at `record`, written at `out` as its value.
+[[gnu::always_inline]] inline void WriteWindowInteger(const char* record,
+                                                      const WindowClasses& classes, unsigned begin,
+                                                      unsigned end, char*& out) {
+  const char* digits = record + begin;
+  const unsigned length = end - begin;
+  const bool negative = *digits == '-';
+  // Digits without a leading zero, with or without a minus before them, are copied as written.
+  const bool as_written =
+      (classes.minus_signs & Between(begin, end)) == 0 &&
+      (negative ? length >= 2 && digits[1] != '0' : *digits != '0' || length == 1);
+  if (as_written) {
+    std::memcpy(out, digits, 8);
+    out += length;
+  } else {
+    out = std::to_chars(out, out + 8, PlainIntegerValue(digits, record + end)).ptr;
+  }
+}
+
+// The text between the quotes at `open` and `close` of the window at `record`, written at `out`
+// as a JSON string: copied sixteen bytes at a time, then from each backslash on copied again one
+// place further on, so that each one is doubled; none of these copies waits for another.
+[[gnu::always_inline]] inline void WriteWindowText(const char* record, const WindowClasses& classes,
+                                                   unsigned open, unsigned close, char*& out) {
+  char* o = out;
+  *o++ = '"';
+  Copy16s(o, record + open + 1, close - open - 1);
+  unsigned doubled = 0;
+  for (uint64_t backslashes = classes.backslashes & Between(open, close); backslashes != 0;
+       backslashes &= backslashes - 1) {
+    const auto place = static_cast<unsigned>(std::countr_zero(backslashes));
+    ++doubled;
+    Copy16s(o + place - open - 1 + doubled, record + place, close - place);
+  }
+  o += close - open - 1 + doubled;
+  *o++ = '"';
+  out = o;
+}
+
+// The record written from one look at the 64 bytes from its start, when it lies whole in them and
+// its texts hold no byte to escape but backslashes, as nearly every record does; nullptr, with
+// nothing written, otherwise.
+const char* WriteWindowRecord(const char* record, const LineDigits& line, char*& out) {
+  const WindowClasses classes = ClassifyWindow(record);
+  unsigned quotes[6];
+  uint64_t left = classes.quotes;
+  for (unsigned& quote : quotes) {
+    if (left == 0) {
+      return nullptr;
+    }
+    quote = static_cast<unsigned>(std::countr_zero(left));
+    left &= left - 1;
+  }
+  // The CR that ends the record, after its last integer.
+  const uint64_t after_texts = ~((uint64_t{2} << quotes[5]) - 1);
+  const uint64_t texts =
+      Between(quotes[0], quotes[1]) | Between(quotes[2], quotes[3]) | Between(quotes[4], quotes[5]);
+  if ((classes.others & after_texts) == 0 || (classes.others & texts) != 0) {
+    return nullptr;
+  }
+  const auto end = static_cast<unsigned>(std::countr_zero(classes.others & after_texts));
+  const auto comma = static_cast<unsigned>(std::countr_zero(classes.commas));
+  char* o = out;
+  Put(o, "{\"line\":");
+  std::memcpy(o, line.Data(), LineDigits::kCopied);
+  o += line.Size();
+  Put(o, ",\"first\":");
+  WriteWindowInteger(record, classes, 0, comma, o);
+  Put(o, ",\"second\":");
+  WriteWindowInteger(record, classes, comma + 1, quotes[0] - 1, o);
+  Put(o, ",\"icon\":");
+  WriteWindowText(record, classes, quotes[0], quotes[1], o);
+  Put(o, ",\"name\":");
+  WriteWindowText(record, classes, quotes[2], quotes[3], o);
+  Put(o, ",\"command\":");
+  WriteWindowText(record, classes, quotes[4], quotes[5], o);
+  Put(o, ",\"last\":");
+  WriteWindowInteger(record, classes, quotes[5] + 2, end, o);
+  Put(o, "}\n");
+  out = o;
+  return record + end + 2;
+}
+
+// The record item by item, each found from where the one before ends.
+const char* WriteRecordItemByItem(const char* record, const LineDigits& line, char*& out) {
+  char* o = out;
+  Put(o, "{\"line\":");
+  std::memcpy(o, line.Data(), LineDigits::kCopied);
+  o += line.Size();
+  Put(o, ",\"first\":");
+  const char* at = WritePlainInteger(record, o) + 1;
+  Put(o, ",\"second\":");
+  at = WritePlainInteger(at, o) + 1;
+  Put(o, ",\"icon\":");
+  at = WritePlainText(at, o) + 1;
+  Put(o, ",\"name\":");
+  at = WritePlainText(at, o) + 1;
+  Put(o, ",\"command\":");
+  at = WritePlainText(at, o) + 1;
+  Put(o, ",\"last\":");
+  at = WritePlainInteger(at, o) + 2;  // past CR LF
+  Put(o, "}\n");
+  out = o;
+  return at;
+}
+
+}  // namespace
+
+const char* WritePlainRecordJson(const char* record, const LineDigits& line, char*& out) {
+  const char* end = WriteWindowRecord(record, line, out);
+  return end != nullptr ? end : WriteRecordItemByItem(record, line, out);
+}
+
+const char* ReadPlainRecord(const char* record, ListRecord& into) {
+  const char* at = ReadPlainInteger(record, into.first_integer) + 1;
+  at = ReadPlainInteger(at, into.second_integer) + 1;
+  at = ReadPlainText(at, into.icon_path) + 1;
+  at = ReadPlainText(at, into.shortcut_name) + 1;
+  at = ReadPlainText(at, into.command_line) + 1;
+  return ReadPlainInteger(at, into.last_integer) + 2;
+}
+
+}  // namespace wizard
