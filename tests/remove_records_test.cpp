@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appending_file_system.h"
@@ -290,6 +291,78 @@ TEST(RemoveRecords, WhatAnotherProgramWritesBeforeTheLastLookIsKept) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ReadBytes(path), c.after);
     EXPECT_FALSE(CopyLeft(dir));
+  }
+}
+
+// Copies through writes when told; records where the copy was sent on to the disk, and refuses
+// that when told, as a file system without it does.
+class WritebackFileSystem : public platform::FileSystem {
+ public:
+  WritebackFileSystem(bool in_kernel, int writeback_error)
+      : in_kernel_(in_kernel), writeback_error_(writeback_error) {}
+  ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
+                        size_t count) override {
+    if (!in_kernel_) {
+      errno = EXDEV;
+      return -1;
+    }
+    return FileSystem::CopyFileRange(fd_in, offset_in, fd_out, offset_out, count);
+  }
+  int StartWriteback(int fd, off_t offset, off_t count) override {
+    sent.push_back({offset, count});
+    if (writeback_error_ != 0) {
+      errno = writeback_error_;
+      return -1;
+    }
+    return FileSystem::StartWriteback(fd, offset, count);
+  }
+  std::vector<std::pair<off_t, off_t>> sent;  // offset and length of each range sent
+
+ private:
+  bool in_kernel_;
+  int writeback_error_;
+};
+
+TEST(RemoveRecords, ALongListIsCopiedAPieceAtATimeWithEachSentOnToTheDisk) {
+  // Eleven megabytes of records, the one to go among them at the start, twice in a row in the
+  // middle, further on and last but one: the copy is whole however it is cut up.
+  std::string list, after;
+  for (int i = 0; i < 260'000; ++i) {
+    const bool goes = i == 0 || i == 100'000 || i == 100'001 || i == 200'000 || i == 259'998;
+    const std::string record = goes ? kGoes
+                                    : std::to_string(i % 30000) + ",60,\"K\",\"Keep " +
+                                          std::to_string(i) + "\",\"KEEP.EXE\",0\r\n";
+    list += record;
+    after += goes ? "" : record;
+  }
+  const struct {
+    const char* name;
+    bool in_kernel;
+    int writeback_error;
+  } cases[] = {
+      {"inside the kernel", true, 0},
+      {"through writes", false, 0},
+      {"on a file system that cannot start the writing", true, ENOSYS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    WriteBytes(dir.File("desktop"), list + kTail);
+    WritebackFileSystem fs(c.in_kernel, c.writeback_error);
+    const RemoveRun run = RemoveIn(dir, fs);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.outcome.removed.size(), 5u);
+    EXPECT_EQ(ReadBytes(dir.File("desktop")), after + kTail);
+    EXPECT_FALSE(CopyLeft(dir));
+    // Pieces one after another from the start, all inside the copy.
+    EXPECT_FALSE(fs.sent.empty());
+    off_t next = 0;
+    for (const auto& [offset, length] : fs.sent) {
+      EXPECT_EQ(offset, next);
+      EXPECT_GT(length, 0);
+      next = offset + length;
+    }
+    EXPECT_LE(static_cast<size_t>(next), after.size() + kTail.size());
   }
 }
 

@@ -17,6 +17,10 @@ namespace platform {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 20;
+// The copy is flushed before the rename. Each piece of this size is sent on its way to the disk
+// as soon as it is copied, so that the disk writes while the rest is copied and the flush at the
+// end waits for the last piece only.
+constexpr uint64_t kWritebackPiece = 4 << 20;
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -51,15 +55,32 @@ int WriteAll(FileSystem& fs, int fd, const char* bytes, size_t count) {
   return 0;
 }
 
+// Where the copy stands: its length, and how much of it was sent on its way to the disk.
+struct CopyProgress {
+  uint64_t length = 0;
+  uint64_t sent = 0;
+};
+
+// Sends the copy's bytes not sent yet on their way to the disk, once there is a piece of them.
+// A file system that cannot is flushed whole at the end all the same.
+void SendOnToTheDisk(FileSystem& fs, int copy, CopyProgress& progress) {
+  if (progress.length - progress.sent >= kWritebackPiece) {
+    fs.StartWriteback(copy, static_cast<off_t>(progress.sent),
+                      static_cast<off_t>(progress.length - progress.sent));
+    progress.sent = progress.length;
+  }
+}
+
 // Copies the bytes of `from` in [begin, end) to the end of `to`, inside the kernel where the
-// file system can (`in_kernel` goes false for good where it cannot), else through `buffer`.
+// file system can (`in_kernel` goes false for good where it cannot), else through `buffer`; a
+// piece at a time, each sent on its way to the disk.
 int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, char* buffer,
-              bool& in_kernel) {
+              bool& in_kernel, CopyProgress& progress) {
   while (begin < end && in_kernel) {
     auto offset = static_cast<off_t>(begin);
-    const ssize_t copied = RetryOnInterrupt([&] {
-      return fs.CopyFileRange(from, &offset, to, nullptr, static_cast<size_t>(end - begin));
-    });
+    const auto piece = static_cast<size_t>(std::min<uint64_t>(kWritebackPiece, end - begin));
+    const ssize_t copied =
+        RetryOnInterrupt([&] { return fs.CopyFileRange(from, &offset, to, nullptr, piece); });
     if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                        errno == EOPNOTSUPP || errno == EBADF)) {
       in_kernel = false;  // nothing was copied: the loop below does it
@@ -69,6 +90,8 @@ int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, ch
       return EIO;  // shorter than it was when it was read: the guard would fail all the same
     } else {
       begin += static_cast<uint64_t>(copied);
+      progress.length += static_cast<uint64_t>(copied);
+      SendOnToTheDisk(fs, to, progress);
     }
   }
   while (begin < end) {
@@ -85,6 +108,8 @@ int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, ch
       return error;
     }
     begin += static_cast<uint64_t>(got);
+    progress.length += static_cast<uint64_t>(got);
+    SendOnToTheDisk(fs, to, progress);
   }
   return 0;
 }
@@ -105,16 +130,18 @@ int FillCopy(FileSystem& fs, int source, int copy, const struct stat& status,
   }
   const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
   bool in_kernel = true;
+  CopyProgress progress;
   uint64_t kept_from = 0;
   const auto size = static_cast<uint64_t>(status.st_size);
   for (const ByteRange& cut : cuts) {
     if (const int error =
-            CopyRange(fs, source, copy, kept_from, cut.begin, buffer.get(), in_kernel)) {
+            CopyRange(fs, source, copy, kept_from, cut.begin, buffer.get(), in_kernel, progress)) {
       return error;
     }
     kept_from = cut.end;
   }
-  if (const int error = CopyRange(fs, source, copy, kept_from, size, buffer.get(), in_kernel)) {
+  if (const int error =
+          CopyRange(fs, source, copy, kept_from, size, buffer.get(), in_kernel, progress)) {
     return error;
   }
   return RetryOnInterrupt([&] { return fs.Fsync(copy); }) == 0 ? 0 : errno;

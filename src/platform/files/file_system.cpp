@@ -88,6 +88,9 @@ ssize_t FileSystem::CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t
                                   size_t count) {
   return ::copy_file_range(fd_in, offset_in, fd_out, offset_out, count, 0);
 }
+int FileSystem::StartWriteback(int fd, off_t offset, off_t count) {
+  return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+}
 uint64_t FileSystem::MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

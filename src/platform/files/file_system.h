@@ -42,6 +42,9 @@ class FileSystem {
   virtual int Unlink(const char* path);
   virtual ssize_t CopyFileRange(int fd_in, off_t* offset_in, int fd_out, off_t* offset_out,
                                 size_t count);
+  // Starts writing the bytes of [offset, offset + count) out to the disk and returns at once:
+  // a later Fsync then waits for less. Nothing is promised until that Fsync.
+  virtual int StartWriteback(int fd, off_t offset, off_t count);
   // The clock and the pause of the wait for a lock.
   virtual uint64_t MonotonicMs();
   virtual void SleepMs(uint32_t ms);
