@@ -95,7 +95,7 @@ std::string RecordColumns(const ListedRecord& listed) {
   return row + last;
 }
 
-int RunListCommand(std::string_view program, bool json) {
+int RunListCommand(std::string_view program, bool json, platform::FileSystem& fs) {
   // Written out a block at a time. A reading that meets a change by another program starts
   // again from the first record: that change is a record being appended, or a list replaced
   // under its name while the open one reads on unchanged, so the records already written out
@@ -155,7 +155,7 @@ int RunListCommand(std::string_view program, bool json) {
       }
     }
   };
-  const ListCheck check = CheckList(platform::PosixFileSystem(), kListFileName, &visitor);
+  const ListCheck check = CheckList(fs, kListFileName, &visitor);
   write_out();
   std::cout << std::flush;
   if (check.status != 0) {

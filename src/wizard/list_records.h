@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_system.h"
 #include "wizard/record_json.h"
 
 namespace wizard {
@@ -18,6 +19,7 @@ std::string RecordColumns(const ListedRecord& listed);
 // The command: the records on standard output (one JSON object a line with `json`); for a list
 // that breaks, those before the break and then check's report on standard error. Returns the
 // exit status, that of "check".
-int RunListCommand(std::string_view program, bool json);
+int RunListCommand(std::string_view program, bool json,
+                   platform::FileSystem& fs = platform::PosixFileSystem());
 
 }  // namespace wizard
