@@ -14,12 +14,12 @@
 
 namespace {
 
-using list_test::Call;
 using list_test::Program;
 using list_test::ReadBytes;
 using list_test::RunProgram;
 using list_test::TempDir;
 using list_test::Traced;
+using list_test::TracedCall;
 using list_test::WriteBytes;
 
 TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
@@ -49,11 +49,11 @@ TEST(ListCrash, AKillAtAnySystemCallOfTheFinishLeavesAWholeList) {
       WriteBytes(path, test.list);
       ASSERT_EQ(RunProgram(dir.Path(), Traced(program, {"-o", dir.File("calls.log")})), 0) << name;
       ASSERT_TRUE(list_test::ReadsAs(path, test.before + record)) << name;
-      const std::vector<Call> calls =
+      const std::vector<TracedCall> calls =
           list_test::CallsFromTheListsOpen(dir.File("calls.log"), false);
       ASSERT_GE(calls.size(), 10u) << name << ": the Finish's calls were not found";
 
-      for (const Call& call : calls) {
+      for (const TracedCall& call : calls) {
         const std::string where =
             name + ", killed at " + call.name + " #" + std::to_string(call.occurrence);
         WriteBytes(path, test.list);
@@ -99,10 +99,11 @@ TEST(ListCrash, AKillAtAnySystemCallOfARemoveLeavesTheOldListOrTheNewOne) {
     ASSERT_EQ(RunProgram(dir.Path(), Traced(remove, {"-o", dir.File("calls.log")})), 0)
         << test.name;
     ASSERT_EQ(ReadBytes(path), test.after) << test.name;
-    const std::vector<Call> calls = list_test::CallsFromTheListsOpen(dir.File("calls.log"), false);
+    const std::vector<TracedCall> calls =
+        list_test::CallsFromTheListsOpen(dir.File("calls.log"), false);
     ASSERT_GE(calls.size(), 10u) << test.name << ": the remove's calls were not found";
 
-    for (const Call& call : calls) {
+    for (const TracedCall& call : calls) {
       const std::string where = std::string(test.name) + ", killed at " + call.name + " #" +
                                 std::to_string(call.occurrence);
       WriteBytes(path, test.list);

@@ -19,11 +19,11 @@
 
 namespace {
 
-using list_test::Call;
 using list_test::Program;
 using list_test::ReadBytes;
 using list_test::TempDir;
 using list_test::Traced;
+using list_test::TracedCall;
 using list_test::WriteBytes;
 
 const std::string kList = "200,999,\"a\",\"b\",\"c\",0\r\n";
@@ -49,7 +49,7 @@ TracedRun RunTraced(const TempDir& dir, const std::vector<std::string>& command)
 
 // The first call at or after `from` that `is` says is the one; calls.size() when none is.
 template <typename Is>
-size_t FindCall(const std::vector<Call>& calls, size_t from, Is is) {
+size_t FindCall(const std::vector<TracedCall>& calls, size_t from, Is is) {
   while (from < calls.size() && !is(calls[from])) {
     ++from;
   }
@@ -65,18 +65,19 @@ TEST(ListSignalAfterCommit, TheStatusTellsWhetherTheRecordIsInWhereverTheSignalC
     ASSERT_EQ(RunTraced(dir, Traced(program, {"-o", dir.File("calls.log")})).status, 0)
         << program.name;
     ASSERT_EQ(ReadBytes(path), kList + kRecord) << program.name;
-    const std::vector<Call> calls = list_test::CallsFromTheListsOpen(dir.File("calls.log"), true);
+    const std::vector<TracedCall> calls =
+        list_test::CallsFromTheListsOpen(dir.File("calls.log"), true);
 
     // Where the signals are held for the write, where the end mark's first byte is flushed (the
     // last flush), and the program's last look for a signal that came after it.
     const size_t held =
-        FindCall(calls, 0, [](const Call& c) { return c.name == "rt_sigprocmask"; });
+        FindCall(calls, 0, [](const TracedCall& c) { return c.name == "rt_sigprocmask"; });
     size_t committed = calls.size();
     for (size_t i = held; i < calls.size(); ++i) {
       committed = calls[i].name == "fsync" ? i : committed;
     }
     const size_t last_look =
-        FindCall(calls, committed, [](const Call& c) { return c.name == "rt_sigpending"; });
+        FindCall(calls, committed, [](const TracedCall& c) { return c.name == "rt_sigpending"; });
     ASSERT_LT(held, committed) << program.name << ": the hold and the commit were not found";
     ASSERT_LT(last_look, calls.size()) << program.name << ": the look for a signal was not found";
 
@@ -87,7 +88,7 @@ TEST(ListSignalAfterCommit, TheStatusTellsWhetherTheRecordIsInWhereverTheSignalC
           continue;
         }
         const int signal = kSignals[s];
-        const Call& call = calls[i];
+        const TracedCall& call = calls[i];
         const std::string where = std::string(program.name) + ", " + sigabbrev_np(signal) + " at " +
                                   call.name + " #" + std::to_string(call.occurrence);
         WriteBytes(path, kList);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "command_cases.h"
 #include "platform/program_end.h"
 #include "replay_process.h"
 #include "temp_dir.h"
@@ -385,91 +386,65 @@ TEST_F(CommandLine, AddWorksOnTheListOfTheFolderGivenAndEndsWithTheErrorsOfFinis
 // path first, errors and notes on stderr, stdout only for what was asked for.
 TEST_F(CommandLine, OnceDryRunAndCheckSayWhatTheyFound) {
   const std::string edit = "200,160,\"shortcut\",\"Edit\",\"EDIT\",0";
-  struct Case {
-    const char* name;
-    std::string list;
-    std::vector<std::string> args;
-    int status;
-    std::string out;         // exactly; PATH stands for the list's full path
-    std::string err;         // exactly, the same way
-    std::string list_after;  // empty: as it was
-  };
-  const Case cases[] = {
-      {"--once appends a record not there",
-       kList,
-       {"add", "--once", "--command", "EDIT", "--name", "Edit"},
-       0,
-       "",
-       "",
-       kList + edit + "\r\n"},
-      {"--once finds it there",
-       kList + edit + "\r\n",
-       {"add", "--once", "--command", "EDIT", "--name", "Edit"},
-       0,
-       "",
-       "shortcut-wizard add: PATH: line 2 already holds this shortcut; nothing was written\n",
-       ""},
-      {"--once on a list that ends inside a record",
-       kList + "5,6,\"abc",
-       {"add", "--once", "--command", "EDIT", "--name", "Edit"},
-       platform::kInputPastEndOfFile,
-       "",
-       "shortcut-wizard add: PATH: Input past end of file (error 62): the list is empty or ends "
-       "inside a record\n",
-       ""},
-      {"--dry-run prints the record",
-       kList,
-       {"add", "--dry-run", "--command", "EDIT", "--name", "Edit"},
-       0,
-       edit + "\n",
-       "",
-       ""},
-      {"--dry-run --once prints nothing when it is there",
-       kList + edit + "\r\n",
-       {"add", "--dry-run", "--once", "--command", "EDIT", "--name", "Edit"},
-       0,
-       "",
-       "shortcut-wizard add: PATH: line 2 already holds this shortcut; nothing was written\n",
-       ""},
-      {"check on a list that reads",
-       kList + edit + "\r\n",
-       {"check"},
-       0,
-       "PATH: 2 records; the last begins with 200; the next would begin 300,260\n",
-       "",
-       ""},
-      {"check on a list that breaks",
-       kList + "7,8,\"a\",\"b\",\"c\",-99999\r\n",
-       {"check"},
-       platform::kOverflow,
-       "",
-       "PATH:2:17: Overflow (error 6)\n"
-       "  reading record 2, its last integer (item 6 of 6); line 2, column 17, byte 67 of the "
-       "list\n"
-       "  2 | 7,8,\"a\",\"b\",\"c\",-99999\\r\\n\n"
-       "    |                 ^\n",
-       ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir start, lists;
-    lists.Write("desktop", c.list);
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"-C", lists.Path().string()});
-    const ReplayResult result = RunProcess(WIZARD_APP, start.Path(), args);
-    // The list's full path, as getcwd gives it after -C.
-    const std::string path = fs::canonical(lists.Path()).string() + "/desktop";
-    auto with_path = [&](std::string text) {
-      for (size_t at = text.find("PATH"); at != std::string::npos; at = text.find("PATH", at)) {
-        text.replace(at, 4, path);
-      }
-      return text;
-    };
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, with_path(c.out));
-    EXPECT_EQ(result.err, with_path(c.err));
-    EXPECT_EQ(lists.Read("desktop"), c.list_after.empty() ? c.list : c.list_after);
-  }
+  RunCommandCases(
+      WIZARD_APP,
+      {
+          {"--once appends a record not there",
+           kList,
+           {"add", "--once", "--command", "EDIT", "--name", "Edit"},
+           0,
+           "",
+           "",
+           kList + edit + "\r\n"},
+          {"--once finds it there",
+           kList + edit + "\r\n",
+           {"add", "--once", "--command", "EDIT", "--name", "Edit"},
+           0,
+           "",
+           "shortcut-wizard add: PATH: line 2 already holds this shortcut; nothing was written\n",
+           ""},
+          {"--once on a list that ends inside a record",
+           kList + "5,6,\"abc",
+           {"add", "--once", "--command", "EDIT", "--name", "Edit"},
+           platform::kInputPastEndOfFile,
+           "",
+           "shortcut-wizard add: PATH: Input past end of file (error 62): the list is empty or "
+           "ends "
+           "inside a record\n",
+           ""},
+          {"--dry-run prints the record",
+           kList,
+           {"add", "--dry-run", "--command", "EDIT", "--name", "Edit"},
+           0,
+           edit + "\n",
+           "",
+           ""},
+          {"--dry-run --once prints nothing when it is there",
+           kList + edit + "\r\n",
+           {"add", "--dry-run", "--once", "--command", "EDIT", "--name", "Edit"},
+           0,
+           "",
+           "shortcut-wizard add: PATH: line 2 already holds this shortcut; nothing was written\n",
+           ""},
+          {"check on a list that reads",
+           kList + edit + "\r\n",
+           {"check"},
+           0,
+           "PATH: 2 records; the last begins with 200; the next would begin 300,260\n",
+           "",
+           ""},
+          {"check on a list that breaks",
+           kList + "7,8,\"a\",\"b\",\"c\",-99999\r\n",
+           {"check"},
+           platform::kOverflow,
+           "",
+           "PATH:2:17: Overflow (error 6)\n"
+           "  reading record 2, its last integer (item 6 of 6); line 2, column 17, byte 67 of the "
+           "list\n"
+           "  2 | 7,8,\"a\",\"b\",\"c\",-99999\\r\\n\n"
+           "    |                 ^\n",
+           ""},
+      });
 }
 
 // Every run-time error on the list is one line on stderr that names it, from "add" and from the

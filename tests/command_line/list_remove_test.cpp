@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "command_cases.h"
 #include "platform/program_end.h"
-#include "replay_process.h"
 #include "temp_dir.h"
 
 namespace {
@@ -58,16 +58,6 @@ std::string Row(const std::string& line, const std::string& first, const std::st
 const std::string kTitles =
     Row("LINE", "FIRST", "SECOND", "ICON", 4, "NAME", 4, "COMMAND", 7, "LAST");
 
-struct Case {
-  const char* name;
-  std::string list;
-  std::vector<std::string> args;
-  int status;
-  std::string out;         // exactly; PATH stands for the list's full path
-  std::string err;         // exactly, the same way
-  std::string list_after;  // empty: as it was
-};
-
 const std::string kOverflowReport =
     "PATH:2:17: Overflow (error 6)\n"
     "  reading record 2, its last integer (item 6 of 6); line 2, column 17, byte 67 of the list\n"
@@ -80,27 +70,11 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir start, lists;
-    lists.Write("desktop", c.list);
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"-C", lists.Path().string()});
-    const ReplayResult result = RunProcess(WIZARD_APP, start.Path(), args);
-    const std::string path = fs::canonical(lists.Path()).string() + "/desktop";
-    auto with_path = [&](std::string text) {
-      for (size_t at = text.find("PATH"); at != std::string::npos; at = text.find("PATH", at)) {
-        text.replace(at, 4, path);
-      }
-      return text;
-    };
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, with_path(c.out));
-    EXPECT_EQ(result.err, with_path(c.err));
-    EXPECT_EQ(lists.Read("desktop"), c.list_after.empty() ? c.list : c.list_after);
+// Each case, and no copy of the list left beside it.
+void RunCases(const std::vector<CommandCase>& cases) {
+  RunCommandCases(WIZARD_APP, cases, [](const TempDir& lists) {
     EXPECT_FALSE(fs::exists(lists / ".desktop.removing"));
-  }
+  });
 }
 
 TEST(ListCommand, PrintsEveryRecordWithItsLineForPeopleAndForPrograms) {

@@ -28,64 +28,6 @@ struct TracedCall {
   std::string name;
   int occurrence;
 };
-using Call = TracedCall;
-
-// The calls that strace logged from the first one that opens the list on. With `to_the_end`,
-// every call up to the exit; otherwise up to the close of that descriptor, which lets the lock
-// go: after it the process holds nothing of the list.
-inline std::vector<Call> CallsFromTheListsOpen(const std::string& log, bool to_the_end) {
-  std::istringstream lines(ReadBytes(log).value_or(""));
-  std::map<std::string, int> seen;
-  std::vector<Call> calls;
-  std::string lock_close;  // the call that ends the Finish, once its open is seen
-  for (std::string line; std::getline(lines, line);) {
-    const std::string name = CallNameOf(line);
-    if (name.empty()) {
-      continue;  // a signal, the exit, or the rest of a call
-    }
-    const int occurrence = ++seen[name];
-    const size_t result = line.rfind(" = ");
-    if (lock_close.empty() && line.find("\"desktop\"") != std::string::npos &&
-        result != std::string::npos) {
-      lock_close = "close(" + std::to_string(std::stoi(line.substr(result + 3))) + ")";
-    }
-    if (!lock_close.empty()) {
-      calls.push_back({name, occurrence});
-      if (!to_the_end && line.starts_with(lock_close)) {
-        break;
-      }
-    }
-  }
-  return calls;
-}
-
-// The programs that finish a list: the replay program on the Finish script (finish.script in
-// the folder it runs in), and the command that appends without a window.
-struct Program {
-  const char* name;
-  std::vector<std::string> command;
-};
-
-inline std::vector<Program> FinishingPrograms() {
-  std::vector<Program> programs = {{"the replay", {WIZARD_REPLAY, "finish.script"}}};
-#ifdef WIZARD_APP
-  programs.push_back(
-      {"add", {WIZARD_APP, "add", "--command", "CMD", "--name", "NAME", "--icon", "ICON"}});
-#endif
-  return programs;
-}
-
-// `program` under strace with `options`. The leak check at the exit of a sanitized build cannot
-// work in a traced process, so it is off.
-inline std::vector<std::string> Traced(const Program& program,
-                                       const std::vector<std::string>& options) {
-  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
-  command.insert(command.end(), options.begin(), options.end());
-  command.insert(command.end(), program.command.begin(), program.command.end());
-  return command;
-}
-
-// A traced call named for strace's `-e inject`, in any part of a run.
 
 // The calls of the log at `log_path` from the first for whose line `starts` is true, to the first
 // whose line `ends` is true (that one included), or to the end of the log. Signals, the exit and
@@ -112,6 +54,50 @@ inline std::vector<TracedCall> TracedCalls(
     }
   }
   return calls;
+}
+
+// The calls that strace logged from the first one that opens the list on. With `to_the_end`,
+// every call up to the exit; otherwise up to the close of that descriptor, which lets the lock
+// go: after it the process holds nothing of the list.
+inline std::vector<TracedCall> CallsFromTheListsOpen(const std::string& log, bool to_the_end) {
+  std::string lock_close;  // the call that ends the Finish, once its open is seen
+  return TracedCalls(
+      log,
+      [&](const std::string& line) {
+        const size_t result = line.rfind(" = ");
+        if (line.find("\"desktop\"") == std::string::npos || result == std::string::npos) {
+          return false;
+        }
+        lock_close = "close(" + std::to_string(std::stoi(line.substr(result + 3))) + ")";
+        return true;
+      },
+      [&](const std::string& line) { return !to_the_end && line.starts_with(lock_close); });
+}
+
+// The programs that finish a list: the replay program on the Finish script (finish.script in
+// the folder it runs in), and the command that appends without a window.
+struct Program {
+  const char* name;
+  std::vector<std::string> command;
+};
+
+inline std::vector<Program> FinishingPrograms() {
+  std::vector<Program> programs = {{"the replay", {WIZARD_REPLAY, "finish.script"}}};
+#ifdef WIZARD_APP
+  programs.push_back(
+      {"add", {WIZARD_APP, "add", "--command", "CMD", "--name", "NAME", "--icon", "ICON"}});
+#endif
+  return programs;
+}
+
+// `program` under strace with `options`. The leak check at the exit of a sanitized build cannot
+// work in a traced process, so it is off.
+inline std::vector<std::string> Traced(const Program& program,
+                                       const std::vector<std::string>& options) {
+  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.insert(command.end(), program.command.begin(), program.command.end());
+  return command;
 }
 
 }  // namespace list_test
