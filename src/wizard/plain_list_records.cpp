@@ -142,28 +142,31 @@ LineDigits::LineDigits(uint64_t line) {
 
 namespace {
 
-// The bytes of the 64 from a record's start as masks, bit i for byte i.
+// The bytes of the 64 from a record's start as masks, bit i for byte i: quotes, backslashes, and
+// the bytes that a text may not hold here (control bytes, CR among them, 127 and those above);
+// commas in the first sixteen, where the first integer ends.
 struct WindowClasses {
-  uint64_t quotes = 0, commas = 0, minus_signs = 0, backslashes = 0;
-  uint64_t others = 0;  // control bytes (CR among them), 127 and those above
+  uint64_t quotes = 0, backslashes = 0, others = 0;
+  uint32_t first_commas = 0;
 };
 
 #if defined(__x86_64__)
 WindowClasses ClassifyWindow(const char* bytes) {
   WindowClasses classes;
-  auto mask = [](__m128i hits, size_t part) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits))) << (16 * part);
+  auto mask = [](__m128i hits) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits)));
   };
   for (size_t part = 0; part < 4; ++part) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    classes.quotes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), part);
-    classes.commas |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')), part);
-    classes.minus_signs |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), part);
-    classes.backslashes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\')), part);
+    if (part == 0) {
+      classes.first_commas = static_cast<uint32_t>(mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(','))));
+    }
+    classes.quotes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('"'))) << (16 * part);
+    classes.backslashes |= mask(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\'))) << (16 * part);
     // Signed, bytes above 127 lie below 0x20 with the control bytes.
     classes.others |= mask(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
-                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))),
-                           part);
+                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))))
+                      << (16 * part);
   }
   return classes;
 }
@@ -174,10 +177,9 @@ WindowClasses ClassifyWindow(const char* bytes) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     const uint64_t bit = uint64_t{1} << i;
     classes.quotes |= byte == '"' ? bit : 0;
-    classes.commas |= byte == ',' ? bit : 0;
-    classes.minus_signs |= byte == '-' ? bit : 0;
     classes.backslashes |= byte == '\\' ? bit : 0;
     classes.others |= byte < 0x20 || byte >= 0x7F ? bit : 0;
+    classes.first_commas |= i < 16 && byte == ',' ? static_cast<uint32_t>(bit) : 0;
   }
   return classes;
 }
@@ -195,35 +197,32 @@ void Copy16s(char* to, const char* from, size_t count) {
 }
 
 // The integer in [begin, end) of the window at `record`, written at `out` as its value.
-[[gnu::always_inline]] inline void WriteWindowInteger(const char* record,
-                                                      const WindowClasses& classes, unsigned begin,
+[[gnu::always_inline]] inline void WriteWindowInteger(const char* record, unsigned begin,
                                                       unsigned end, char*& out) {
-  const char* digits = record + begin;
+  const char* integer = record + begin;
   const unsigned length = end - begin;
-  const bool negative = *digits == '-';
+  const unsigned sign = *integer == '-' ? 1 : 0;
+  const char* digits = integer + sign;
   // Digits without a leading zero, with or without a minus before them, are copied as written.
-  const bool as_written =
-      (classes.minus_signs & Between(begin, end)) == 0 &&
-      (negative ? length >= 2 && digits[1] != '0' : *digits != '0' || length == 1);
-  if (as_written) {
-    std::memcpy(out, digits, 8);
+  if (platform::LeadingDigits(digits) >= length - sign && length > sign &&
+      (*digits != '0' || length == 1)) {
+    std::memcpy(out, integer, 8);
     out += length;
   } else {
-    out = std::to_chars(out, out + 8, PlainIntegerValue(digits, record + end)).ptr;
+    out = std::to_chars(out, out + 8, PlainIntegerValue(integer, record + end)).ptr;
   }
 }
 
 // The text between the quotes at `open` and `close` of the window at `record`, written at `out`
 // as a JSON string: copied sixteen bytes at a time, then from each backslash on copied again one
 // place further on, so that each one is doubled; none of these copies waits for another.
-[[gnu::always_inline]] inline void WriteWindowText(const char* record, const WindowClasses& classes,
+[[gnu::always_inline]] inline void WriteWindowText(const char* record, uint64_t backslashes,
                                                    unsigned open, unsigned close, char*& out) {
   char* o = out;
   *o++ = '"';
   Copy16s(o, record + open + 1, close - open - 1);
   unsigned doubled = 0;
-  for (uint64_t backslashes = classes.backslashes & Between(open, close); backslashes != 0;
-       backslashes &= backslashes - 1) {
+  for (backslashes &= Between(open, close); backslashes != 0; backslashes &= backslashes - 1) {
     const auto place = static_cast<unsigned>(std::countr_zero(backslashes));
     ++doubled;
     Copy16s(o + place - open - 1 + doubled, record + place, close - place);
@@ -255,23 +254,23 @@ const char* WriteWindowRecord(const char* record, const LineDigits& line, char*&
     return nullptr;
   }
   const auto end = static_cast<unsigned>(std::countr_zero(classes.others & after_texts));
-  const auto comma = static_cast<unsigned>(std::countr_zero(classes.commas));
+  const auto comma = static_cast<unsigned>(std::countr_zero(classes.first_commas));
   char* o = out;
   Put(o, "{\"line\":");
   std::memcpy(o, line.Data(), LineDigits::kCopied);
   o += line.Size();
   Put(o, ",\"first\":");
-  WriteWindowInteger(record, classes, 0, comma, o);
+  WriteWindowInteger(record, 0, comma, o);
   Put(o, ",\"second\":");
-  WriteWindowInteger(record, classes, comma + 1, quotes[0] - 1, o);
+  WriteWindowInteger(record, comma + 1, quotes[0] - 1, o);
   Put(o, ",\"icon\":");
-  WriteWindowText(record, classes, quotes[0], quotes[1], o);
+  WriteWindowText(record, classes.backslashes, quotes[0], quotes[1], o);
   Put(o, ",\"name\":");
-  WriteWindowText(record, classes, quotes[2], quotes[3], o);
+  WriteWindowText(record, classes.backslashes, quotes[2], quotes[3], o);
   Put(o, ",\"command\":");
-  WriteWindowText(record, classes, quotes[4], quotes[5], o);
+  WriteWindowText(record, classes.backslashes, quotes[4], quotes[5], o);
   Put(o, ",\"last\":");
-  WriteWindowInteger(record, classes, quotes[5] + 2, end, o);
+  WriteWindowInteger(record, quotes[5] + 2, end, o);
   Put(o, "}\n");
   out = o;
   return record + end + 2;
