@@ -58,11 +58,13 @@ std::pair<std::string, int> List(bool json, platform::FileSystem& fs) {
 }
 
 TEST(ListCommandBesideAppenders, AReadingThatStartsAgainWritesNoRecordTwiceAndLosesNone) {
-  // Long enough that blocks of the answer go out before the reading meets the half record.
+  // Long enough that blocks of the answer go out before the reading meets the half record; now
+  // and then a record that is read item by item (a bare name), between those passed over at once.
   std::string list;
   for (int i = 0; i < 6000; ++i) {
-    list += std::to_string(100 + i % 3000) + ",60,\"C:\\ICONS\\I" + std::to_string(i) +
-            ".ICO\",\"Item " + std::to_string(i) + "\",\"C:\\BIN\\T.EXE\",0\r\n";
+    const std::string name = "Item " + std::to_string(i);
+    list += std::to_string(100 + i % 3000) + ",60,\"C:\\ICONS\\I" + std::to_string(i) + ".ICO\"," +
+            (i % 700 == 350 ? name : "\"" + name + "\"") + ",\"C:\\BIN\\T.EXE\",0\r\n";
   }
   const std::string half = "7000,6960,\"C:\\ICONS\\NEW.ICO\",\"New";
   const std::string rest = "\",\"C:\\NEW.EXE\",0\r\n";
@@ -85,6 +87,15 @@ TEST(ListCommandBesideAppenders, AReadingThatStartsAgainWritesNoRecordTwiceAndLo
     EXPECT_NE(last_line.find(json ? "\"C:\\\\NEW.EXE\"" : "C:\\NEW.EXE"), std::string::npos)
         << last_line;
     EXPECT_EQ(out, expected);
+    if (json) {
+      // Every record once, in the order of the list: the lines 1 to 6001, one after another.
+      uint64_t line = 0;
+      for (size_t at = expected.find("{\"line\":"); at != std::string::npos;
+           at = expected.find("{\"line\":", at + 1)) {
+        ASSERT_EQ(std::stoull(expected.substr(at + 8, 12)), ++line);
+      }
+      EXPECT_EQ(line, 6001u);
+    }
   }
 }
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "platform/items/code_page_437.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
+#include "wizard/list_output.h"
 #include "wizard/pages.h"
-#include "wizard/plain_list_records.h"
 #include "wizard/visible_bytes.h"
 
 namespace wizard {
@@ -19,10 +18,6 @@ namespace {
 // The widest integer, -32768, and a line number of a list of a billion lines.
 constexpr size_t kIntegerWidth = 6;
 constexpr size_t kLineWidth = 10;
-
-// The longest line a record read item by item gives: three texts of the longest length, each
-// byte shown in at most six bytes, and the rest.
-constexpr size_t kExactRecordMax = 6 * 3 * platform::ItemReader::kMaxTextLength + 256;
 
 // `text` padded with blanks to `width` characters; a longer one is kept whole.
 void AppendColumn(std::string& row, std::string_view text, size_t characters, size_t width,
@@ -96,67 +91,43 @@ std::string RecordColumns(const ListedRecord& listed) {
 }
 
 int RunListCommand(std::string_view program, bool json, platform::FileSystem& fs) {
-  // Written out a block at a time. A reading that meets a change by another program starts
-  // again from the first record: that change is a record being appended, or a list replaced
-  // under its name while the open one reads on unchanged, so the records already written out
-  // are the same and are not written twice.
-  constexpr size_t kBlockBytes = 64 * 1024;
-  // A block, and room after it for the longest record that may still be put before it goes out.
-  const size_t capacity = kBlockBytes + std::max(kPlainRecordJsonMax, kExactRecordMax);
-  const std::unique_ptr<char[]> block(new char[capacity]);
-  char* out = block.get();
-  uint64_t written = 0;  // records written out
-  uint64_t seen = 0;     // records of this reading
-  auto write_out = [&] {
-    std::cout.write(block.get(), out - block.get());
-    out = block.get();
-    written = seen;
-  };
-  auto put = [&](std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-    *out++ = '\n';
-  };
-  ListVisitor visitor;
-  visitor.start = [&] {
-    out = block.get();
-    seen = 0;
-    if (!json && written == 0) {
-      put(RecordColumnTitles());
+  // A reading that meets a change by another program starts again from the first record: that
+  // change is a record being appended, or a list replaced under its name while the open one
+  // reads on unchanged, so the records already handed over for writing are the same and are not
+  // handed over twice.
+  uint64_t handed = 0;  // records handed over by the readings so far
+  uint64_t seen = 0;    // records of this reading
+  ListCheck check;
+  {
+    ListOutput output(json);
+    if (!json) {
+      output.AddLine(RecordColumnTitles());
     }
-  };
-  visitor.seen = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
-    if (++seen <= written) {
-      return;
-    }
-    put(json ? RecordJson({first_item.line, record}) : RecordColumns({first_item.line, record}));
-    if (out - block.get() >= static_cast<ptrdiff_t>(kBlockBytes)) {
-      write_out();
-    }
-  };
-  // Plain records straight from their bytes: each one line, so their lines are counted on.
-  visitor.plain = [&](std::string_view bytes, uint64_t records, uint64_t first_line) {
-    const char* record = bytes.data();
-    LineDigits line(first_line);
-    ListRecord read;
-    for (uint64_t i = 0; i < records; ++i, line.Next()) {
-      if (++seen <= written) {
-        record = static_cast<const char*>(std::memchr(record, '\n', bytes.end() - record)) + 1;
-        continue;
+    ListVisitor visitor;
+    visitor.start = [&] {
+      handed = std::max(handed, seen);
+      seen = 0;
+    };
+    visitor.seen = [&](const ListRecord& record, const platform::ItemReader::Place& first_item) {
+      if (++seen > handed) {
+        output.AddLine(json ? RecordJson({first_item.line, record})
+                            : RecordColumns({first_item.line, record}));
       }
-      if (json) {
-        record = WritePlainRecordJson(record, line, out);
-      } else {
-        record = ReadPlainRecord(record, read);
-        put(RecordColumns({first_line + i, read}));
+    };
+    visitor.plain = [&](std::string_view bytes, uint64_t records, uint64_t first_line) {
+      const uint64_t skipped = handed > seen ? std::min(records, handed - seen) : 0;
+      seen += records;
+      const char* from = bytes.data();
+      for (uint64_t i = 0; i < skipped; ++i) {
+        from = static_cast<const char*>(std::memchr(from, '\n', bytes.end() - from)) + 1;
       }
-      if (out - block.get() >= static_cast<ptrdiff_t>(kBlockBytes)) {
-        write_out();
+      if (skipped < records) {
+        output.AddPlain(std::string_view(from, static_cast<size_t>(bytes.end() - from)),
+                        records - skipped, first_line + skipped);
       }
-    }
-  };
-  const ListCheck check = CheckList(fs, kListFileName, &visitor);
-  write_out();
+    };
+    check = CheckList(fs, kListFileName, &visitor);
+  }
   std::cout << std::flush;
   if (check.status != 0) {
     std::cerr << CheckFailure(check, program, ListPath()) << std::flush;
