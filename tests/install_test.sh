@@ -57,7 +57,7 @@ grep -qx 'Exec=shortcut-wizard' "$entry" || fail "the desktop entry starts somet
 grep -qx 'Icon=shortcut-wizard' "$entry" || fail "the desktop entry names another icon"
 # Its one action opens the list page even when a folder is remembered.
 grep -qx 'Exec=shortcut-wizard --choose-list' "$entry" || fail "the desktop entry lacks its action"
-# Menus start programs in the home folder: the entry says that is where its list is.
+# Menus start programs in the home folder: the entry says where its list is looked for.
 grep -q '^Comment=.*home folder' "$entry" || fail "the desktop entry's comment names no folder"
 
 for program in shortcut-wizard wizard-replay; do
