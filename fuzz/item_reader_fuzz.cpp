@@ -5,7 +5,8 @@
 // only the reader's own errors, texts no longer than the limit, the same items whatever the
 // buffer and chunk sizes, and records that read back the same after they are written again.
 // Reading with the plain-record fast path before each record must end as reading without it
-// does, and every way of proving plain records must prove the same ones.
+// does, and every way of proving plain records must prove the same ones. Each record proved one
+// line must come out of "list --json", written straight from its bytes, as from its exact reading.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "platform/items/plain_records.h"
 #include "platform/program_end.h"
 #include "record_reading.h"
+#include "wizard/plain_list_records.h"
+#include "wizard/record_json.h"
 
 namespace {
 
@@ -120,6 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!one_line || static_cast<uint64_t>(std::count(stream.begin(), stream.begin() + words.end,
                                                         '\n')) == words.records);
   }
+
+  // The records that the reading of "list" passes over, from the start, each on its own line.
+  const PlainRecords::Passed lines =
+      PlainRecords().Skip(stream.data(), 0, stream.size(), kShape, /*one_line=*/true);
+  const std::string padded = stream + std::string(ItemReader::kReadSlack, '"');
+  std::string json(wizard::kPlainRecordJsonMax, '\0');
+  const char* at = padded.data();
+  wizard::LineDigits line(1);
+  for (uint64_t i = 0; i < lines.records; ++i, line.Next()) {
+    const RecordItems& exact = whole.records[i];
+    const wizard::ListRecord record{exact.integers[0], exact.integers[1], exact.texts[0],
+                                    exact.texts[1],    exact.texts[2],    exact.integers[2]};
+    char* out = json.data();
+    at = wizard::WritePlainRecordJson(at, line, out);
+    Check(std::string_view(json.data(), static_cast<size_t>(out - json.data())) ==
+          wizard::RecordJson({i + 1, record}) + "\n");
+  }
+  Check(at == padded.data() + lines.end);
 
   std::string written;
   std::vector<RecordItems> kept;
