@@ -1,10 +1,13 @@
 // "list" beside a program that appends without the lock: a record half written while the list is
 // read makes the reading fail and start again once the record is whole. The records written out
 // before are not written again, and none is lost, for people and for programs.
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -48,6 +51,29 @@ class AppendingInTwoHalvesFileSystem : public platform::FileSystem {
   bool whole_ = false;
 };
 
+// Keeps this thread on one processor while it lives: list then writes without a thread of its own.
+class OnOneProcessor {
+ public:
+  OnOneProcessor() {
+    ::sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OnOneProcessor() { ::sched_setaffinity(0, sizeof before_, &before_); }
+  OnOneProcessor(const OnOneProcessor&) = delete;
+  OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+ private:
+  cpu_set_t before_{};
+};
+
 // The command's standard output, and its status.
 std::pair<std::string, int> List(bool json, platform::FileSystem& fs) {
   std::ostringstream out;
@@ -68,8 +94,12 @@ TEST(ListCommandBesideAppenders, AReadingThatStartsAgainWritesNoRecordTwiceAndLo
   }
   const std::string half = "7000,6960,\"C:\\ICONS\\NEW.ICO\",\"New";
   const std::string rest = "\",\"C:\\NEW.EXE\",0\r\n";
-  for (const bool json : {true, false}) {
-    SCOPED_TRACE(json ? "--json" : "columns");
+  for (const auto& [json, one_processor] :
+       {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+    SCOPED_TRACE(std::string(json ? "--json" : "columns") +
+                 (one_processor ? ", on one processor" : ""));
+    const std::optional<OnOneProcessor> pinned =
+        one_processor ? std::make_optional<OnOneProcessor>() : std::nullopt;
     const TempDir dir;
     const std::string path = dir.File("desktop");
     const WorkingDirectory inside(dir.Path());

@@ -1,5 +1,7 @@
 #include "wizard/list_output.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -28,6 +30,12 @@ constexpr size_t kQueuedJobs = 8;
 
 ListOutput::ListOutput(bool json)
     : json_(json), block_(new char[kBlockBytes + kRecordMax]), out_(block_.get()) {
+  // On one processor a second thread would only take turns with the reading, and cost the copies.
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (::sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) < 2) {
+    return;
+  }
   try {
     worker_ = std::thread([this] { Work(); });
   } catch (const std::system_error&) {

@@ -1,6 +1,7 @@
 // The answer of "list", formatted and written out by a thread of its own while the reading goes on:
-// on a machine with two processors a long list is read and written at the same time. What is
-// handed over is written out in the order it was handed over.
+// on a machine with two processors a long list is read and written at the same time (on one, or
+// where no thread can be started, each part is written as it is handed over). What is handed over
+// is written out in the order it was handed over.
 #pragma once
 
 #include <condition_variable>
@@ -56,7 +57,7 @@ class ListOutput {
   std::deque<Job> jobs_;
   std::vector<std::string> spare_;  // the bytes of jobs done, to be filled again
   bool ending_ = false;
-  std::thread worker_;  // not joinable where no thread could be started: jobs are done at once
+  std::thread worker_;  // not joinable without a thread: jobs are done at once
 };
 
 }  // namespace wizard
