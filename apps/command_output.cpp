@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/files/files.h"
+#include "platform/files/whole_writes.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -57,16 +58,9 @@ std::streamsize CommandOutput::xsputn(const char* text, std::streamsize count) {
 }
 
 void CommandOutput::WriteOut(const char* bytes, size_t count) {
-  size_t written = 0;
-  while (error_ == 0 && written < count) {
-    const ssize_t done = ::write(STDOUT_FILENO, bytes + written, count - written);
-    if (done > 0) {
-      written += static_cast<size_t>(done);
-    } else if (done < 0 && errno != EINTR) {
-      error_ = errno;
-    } else if (done == 0) {
-      error_ = EIO;
-    }
+  if (error_ == 0) {
+    error_ = platform::WriteAll(platform::PosixFileSystem(), STDOUT_FILENO,
+                                std::string_view(bytes, count));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/files/any_case.h"
 #include "platform/files/retry.h"
+#include "platform/files/whole_writes.h"
 #include "wizard/check_list.h"
 #include "wizard/error_line.h"
 #include "wizard/list_access.h"
@@ -30,20 +31,6 @@ constexpr size_t kMostBytes = 64 * 1024;
 
 std::string Described(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
-}
-
-// Every byte of `bytes` into `fd`: 0, or the errno.
-int WriteAll(platform::FileSystem& fs, int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote =
-        RetryOnInterrupt([&] { return fs.Write(fd, bytes.data() + done, bytes.size() - done); });
-    if (wrote <= 0) {
-      return wrote < 0 ? errno : EIO;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return 0;
 }
 
 // Makes `folder` and the folders above it that are missing, private as the configuration folder
@@ -65,15 +52,6 @@ int MakeFolders(platform::FileSystem& fs, const std::string& folder, std::string
     return failed;
   }
   return 0;
-}
-
-// Makes the rename itself durable: without it a crash soon after may bring the old file back.
-void SyncFolder(platform::FileSystem& fs, const std::string& folder) {
-  const int fd = fs.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd >= 0) {
-    fs.Fsync(fd);
-    fs.Close(fd);
-  }
 }
 
 }  // namespace
@@ -226,7 +204,7 @@ int RememberListFolder(const std::string& folder, std::string& error, platform::
     error = Described(fresh, failed);
     return failed;
   }
-  int failed = WriteAll(fs, fd, folder + "\n");
+  int failed = platform::WriteAll(fs, fd, folder + "\n");
   if (failed == 0 && RetryOnInterrupt([&] { return fs.Fsync(fd); }) != 0) {
     failed = errno;
   }
@@ -243,7 +221,7 @@ int RememberListFolder(const std::string& folder, std::string& error, platform::
     fs.Unlink(fresh.c_str());
     return failed;
   }
-  SyncFolder(fs, config_folder);
+  platform::SyncFolderOf(fs, file);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/files/any_case.h"
 #include "platform/files/files.h"
 #include "platform/files/retry.h"
+#include "platform/files/whole_writes.h"
 
 namespace platform {
 namespace {
@@ -39,21 +40,6 @@ class Descriptor {
   FileSystem& fs_;
   int fd_;
 };
-
-int WriteAll(FileSystem& fs, int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t put = RetryOnInterrupt([&] { return fs.Write(fd, bytes, count); });
-    if (put < 0) {
-      return errno;
-    }
-    if (put == 0) {
-      return ENOSPC;
-    }
-    bytes += put;
-    count -= static_cast<size_t>(put);
-  }
-  return 0;
-}
 
 // Where the copy stands: its length, and how much of it was sent on its way to the disk.
 struct CopyProgress {
@@ -104,7 +90,7 @@ int CopyRange(FileSystem& fs, int from, int to, uint64_t begin, uint64_t end, ch
     if (got == 0) {
       return EIO;
     }
-    if (const int error = WriteAll(fs, to, buffer, static_cast<size_t>(got))) {
+    if (const int error = WriteAll(fs, to, std::string_view(buffer, static_cast<size_t>(got)))) {
       return error;
     }
     begin += static_cast<uint64_t>(got);
@@ -145,12 +131,6 @@ int FillCopy(FileSystem& fs, int source, int copy, const struct stat& status,
     return error;
   }
   return RetryOnInterrupt([&] { return fs.Fsync(copy); }) == 0 ? 0 : errno;
-}
-
-// The folder of `path`, for flushing the rename.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -218,13 +198,7 @@ int ReplaceWithout(FileSystem& fs, const std::string& name, const std::vector<By
     fs.Unlink(copy_name.c_str());
     return error;
   }
-  // The rename reaches the disk with the folder; a folder that cannot be flushed (some file
-  // systems refuse) changes nothing about the list, which is replaced by now.
-  const Descriptor folder(fs,
-                          fs.Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (folder.Get() >= 0) {
-    RetryOnInterrupt([&] { return fs.Fsync(folder.Get()); });
-  }
+  SyncFolderOf(fs, target);
   return 0;
 }
 
