@@ -79,42 +79,51 @@ std::string Utf8FromCodePage437(std::string_view bytes) {
   return text;
 }
 
+Utf8Character DecodeUtf8(std::string_view text, size_t at) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  Utf8Character decoded;
+  if (lead < 0x80) {
+    return {lead, 1};
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    decoded = {static_cast<char32_t>(lead & 0x1F), 2};
+  } else if ((lead & 0xF0) == 0xE0) {
+    decoded = {static_cast<char32_t>(lead & 0x0F), 3};
+  } else if ((lead & 0xF8) == 0xF0) {
+    decoded = {static_cast<char32_t>(lead & 0x07), 4};
+  } else {
+    return {};
+  }
+  if (at + decoded.length > text.size()) {
+    return {};
+  }
+  for (size_t k = 1; k < decoded.length; ++k) {
+    const auto next = static_cast<uint8_t>(text[at + k]);
+    if ((next & 0xC0) != 0x80) {
+      return {};
+    }
+    decoded.character = (decoded.character << 6) | (next & 0x3F);
+  }
+  return decoded;
+}
+
 std::optional<std::string> CodePage437FromUtf8(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    if (lead < 0x80) {
-      bytes += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    char32_t character = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      character = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      character = lead & 0x0F;
-    } else {
-      return std::nullopt;  // a stray continuation byte, or a character beyond the table's
-    }
-    if (i + length > text.size()) {
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Character decoded = DecodeUtf8(text, i);
+    if (decoded.length == 0) {
       return std::nullopt;
     }
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return std::nullopt;
-      }
-      character = (character << 6) | (next & 0x3F);
+    i += decoded.length;
+    if (decoded.length == 1) {
+      bytes += static_cast<char>(decoded.character);
+      continue;
     }
-    i += length;
-    const std::optional<uint8_t> code = CodePage437UpperByteOf(character);
+    // Characters beyond the table's, and overlong ASCII characters, have no byte.
+    const std::optional<uint8_t> code = CodePage437UpperByteOf(decoded.character);
     if (!code) {
-      return std::nullopt;  // an overlong ASCII character falls here too
+      return std::nullopt;
     }
     bytes += static_cast<char>(*code);
   }

@@ -2,12 +2,22 @@
 // screen shows for it, and back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// One character of UTF-8 text: what the bytes from `at` encode, and how many they are; a length
+// of 0 where they encode none (a stray continuation byte, a byte that begins no sequence, a
+// sequence cut short). Overlong forms are taken as they come.
+struct Utf8Character {
+  char32_t character = 0;
+  size_t length = 0;
+};
+Utf8Character DecodeUtf8(std::string_view text, size_t at);
 
 // The bytes as UTF-8: bytes 0 to 127 stay as they are (control bytes included, for the caller to
 // escape or show), each byte above 127 becomes the character it shows.

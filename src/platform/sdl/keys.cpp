@@ -136,39 +136,14 @@ std::string PasteCodes(std::string_view clipboard) {
 
 std::string CodePage437FromUtf8(std::string_view text) {
   std::string codes;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    int length = 0;
-    char32_t character = 0;
-    if (lead < 0x80) {
-      length = 1;
-      character = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      character = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      character = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      character = lead & 0x07;
-    } else {
-      ++i;  // a stray continuation byte or an invalid lead byte
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Character decoded = DecodeUtf8(text, i);
+    if (decoded.length == 0) {
+      ++i;  // a stray continuation byte, an invalid lead byte, a sequence cut short
       continue;
     }
-    bool complete = i + length <= text.size();
-    for (int k = 1; complete && k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      complete = (next & 0xC0) == 0x80;
-      character = (character << 6) | (next & 0x3F);
-    }
-    if (!complete) {
-      ++i;
-      continue;
-    }
-    i += length;
-    if (const std::optional<uint8_t> code = CodeOf(character)) {
+    i += decoded.length;
+    if (const std::optional<uint8_t> code = CodeOf(decoded.character)) {
       codes += static_cast<char>(*code);
     }
   }
