@@ -2,7 +2,6 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <system_error>
@@ -18,10 +17,9 @@ namespace {
 
 // Written out a block at a time.
 constexpr size_t kBlockBytes = 64 * 1024;
-// The longest line a record gives: three texts of the longest length, each byte shown in at
-// most six bytes, and the rest.
-constexpr size_t kRecordMax =
-    std::max(kPlainRecordJsonMax, 6 * 3 * platform::ItemReader::kMaxTextLength + 256);
+// The longest line a plain record gives: its JSON, or its columns, which show a byte in at most
+// four bytes and pad short texts only.
+constexpr size_t kRecordMax = kPlainRecordJsonMax;
 // Jobs handed over and not yet done, at most: the reading waits beyond, until half of them are
 // done, so that the two threads do not wake each other for every job.
 constexpr size_t kQueuedJobs = 8;

@@ -45,20 +45,26 @@ void Put(char*& out, const char (&text)[N]) {
   out += N - 1;
 }
 
-// The plain integer at `at`, written at `out` as its value. Returns where it ends.
-[[gnu::always_inline]] inline const char* WritePlainInteger(const char* at, char*& out) {
-  // Digits without a leading zero, with or without a minus before them, are the value as it is
-  // written: copied, eight bytes at once, as there is room for them on both sides.
-  const bool negative = *at == '-';
-  const char* digits = at + (negative ? 1 : 0);
-  const size_t count = platform::LeadingDigits(digits);
-  if (count >= 1 && EndsInteger(digits[count]) && (digits[0] != '0' || (count == 1 && !negative))) {
-    std::memcpy(out, at, 8);
-    out += count + (negative ? 1 : 0);
-    return digits + count;
+// The plain integer in [integer, end), written at `out` as its value. Digits without a leading
+// zero, with or without a minus before them, are the value as written: copied, eight bytes at
+// once, as there is room for them on both sides. Anything else by the exact rules.
+[[gnu::always_inline]] inline void WriteInteger(const char* integer, const char* end, char*& out) {
+  const auto length = static_cast<size_t>(end - integer);
+  const size_t sign = *integer == '-' ? 1 : 0;
+  const char* digits = integer + sign;
+  if (platform::LeadingDigits(digits) >= length - sign && length > sign &&
+      (*digits != '0' || length == 1)) {
+    std::memcpy(out, integer, 8);
+    out += length;
+  } else {
+    out = std::to_chars(out, out + 8, PlainIntegerValue(integer, end)).ptr;
   }
+}
+
+// The plain integer at `at`, written at `out`. Returns where it ends.
+[[gnu::always_inline]] inline const char* WritePlainInteger(const char* at, char*& out) {
   const char* end = IntegerEnd(at);
-  out = std::to_chars(out, out + 8, PlainIntegerValue(at, end)).ptr;
+  WriteInteger(at, end, out);
   return end;
 }
 
@@ -196,23 +202,6 @@ void Copy16s(char* to, const char* from, size_t count) {
   }
 }
 
-// The integer in [begin, end) of the window at `record`, written at `out` as its value.
-[[gnu::always_inline]] inline void WriteWindowInteger(const char* record, unsigned begin,
-                                                      unsigned end, char*& out) {
-  const char* integer = record + begin;
-  const unsigned length = end - begin;
-  const unsigned sign = *integer == '-' ? 1 : 0;
-  const char* digits = integer + sign;
-  // Digits without a leading zero, with or without a minus before them, are copied as written.
-  if (platform::LeadingDigits(digits) >= length - sign && length > sign &&
-      (*digits != '0' || length == 1)) {
-    std::memcpy(out, integer, 8);
-    out += length;
-  } else {
-    out = std::to_chars(out, out + 8, PlainIntegerValue(integer, record + end)).ptr;
-  }
-}
-
 // The text between the quotes at `open` and `close` of the window at `record`, written at `out`
 // as a JSON string: copied sixteen bytes at a time, then from each backslash on copied again one
 // place further on, so that each one is doubled; none of these copies waits for another.
@@ -229,6 +218,31 @@ void Copy16s(char* to, const char* from, size_t count) {
   }
   o += close - open - 1 + doubled;
   *o++ = '"';
+  out = o;
+}
+
+// A record's JSON line on `line`, as AppendRecordJson writes it, with a line feed; `write_item`
+// writes item 0 to 5 (first, second, icon, name, command, last) at the place it is given.
+template <class WriteItem>
+[[gnu::always_inline]] inline void WriteJsonLine(const LineDigits& line, char*& out,
+                                                 WriteItem write_item) {
+  char* o = out;
+  Put(o, "{\"line\":");
+  std::memcpy(o, line.Data(), LineDigits::kCopied);
+  o += line.Size();
+  Put(o, ",\"first\":");
+  write_item(0, o);
+  Put(o, ",\"second\":");
+  write_item(1, o);
+  Put(o, ",\"icon\":");
+  write_item(2, o);
+  Put(o, ",\"name\":");
+  write_item(3, o);
+  Put(o, ",\"command\":");
+  write_item(4, o);
+  Put(o, ",\"last\":");
+  write_item(5, o);
+  Put(o, "}\n");
   out = o;
 }
 
@@ -255,48 +269,27 @@ const char* WriteWindowRecord(const char* record, const LineDigits& line, char*&
   }
   const auto end = static_cast<unsigned>(std::countr_zero(classes.others & after_texts));
   const auto comma = static_cast<unsigned>(std::countr_zero(classes.first_commas));
-  char* o = out;
-  Put(o, "{\"line\":");
-  std::memcpy(o, line.Data(), LineDigits::kCopied);
-  o += line.Size();
-  Put(o, ",\"first\":");
-  WriteWindowInteger(record, 0, comma, o);
-  Put(o, ",\"second\":");
-  WriteWindowInteger(record, comma + 1, quotes[0] - 1, o);
-  Put(o, ",\"icon\":");
-  WriteWindowText(record, classes.backslashes, quotes[0], quotes[1], o);
-  Put(o, ",\"name\":");
-  WriteWindowText(record, classes.backslashes, quotes[2], quotes[3], o);
-  Put(o, ",\"command\":");
-  WriteWindowText(record, classes.backslashes, quotes[4], quotes[5], o);
-  Put(o, ",\"last\":");
-  WriteWindowInteger(record, quotes[5] + 2, end, o);
-  Put(o, "}\n");
-  out = o;
+  // Where each integer begins and ends in the record.
+  const unsigned integers[3][2] = {{0, comma}, {comma + 1, quotes[0] - 1}, {quotes[5] + 2, end}};
+  WriteJsonLine(line, out, [&](int item, char*& o) {
+    if (item >= 2 && item <= 4) {
+      const int text = item - 2;
+      WriteWindowText(record, classes.backslashes, quotes[2 * text], quotes[2 * text + 1], o);
+    } else {
+      const unsigned* integer = integers[item == 5 ? 2 : item];
+      WriteInteger(record + integer[0], record + integer[1], o);
+    }
+  });
   return record + end + 2;
 }
 
 // The record item by item, each found from where the one before ends.
 const char* WriteRecordItemByItem(const char* record, const LineDigits& line, char*& out) {
-  char* o = out;
-  Put(o, "{\"line\":");
-  std::memcpy(o, line.Data(), LineDigits::kCopied);
-  o += line.Size();
-  Put(o, ",\"first\":");
-  const char* at = WritePlainInteger(record, o) + 1;
-  Put(o, ",\"second\":");
-  at = WritePlainInteger(at, o) + 1;
-  Put(o, ",\"icon\":");
-  at = WritePlainText(at, o) + 1;
-  Put(o, ",\"name\":");
-  at = WritePlainText(at, o) + 1;
-  Put(o, ",\"command\":");
-  at = WritePlainText(at, o) + 1;
-  Put(o, ",\"last\":");
-  at = WritePlainInteger(at, o) + 2;  // past CR LF
-  Put(o, "}\n");
-  out = o;
-  return at;
+  const char* at = record;
+  WriteJsonLine(line, out, [&](int item, char*& o) {
+    at = (item >= 2 && item <= 4 ? WritePlainText(at, o) : WritePlainInteger(at, o)) + 1;
+  });
+  return at + 1;  // past CR LF: the last item's end and the byte after it
 }
 
 }  // namespace
